@@ -1,0 +1,198 @@
+// Handles, posted and sent messages, Synchronize and the application's hooks.
+#include "democontrols.h"
+#include "rtl/thread.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr UINT MSG_PROGRESS = WM_USER + 100;
+
+class Receiver : public TForm {
+public:
+    using TForm::TForm;
+    std::vector<std::pair<WPARAM, LPARAM>> got;
+    void WndProc(TMessage& m) override
+    {
+        if (m.Msg == MSG_PROGRESS) {
+            got.emplace_back(m.WParam, m.LParam);
+            m.Result = static_cast<LRESULT>(m.WParam) * 2;
+            return;
+        }
+        TForm::WndProc(m);
+    }
+};
+
+using Messages = HeadlessTest;
+
+TEST_F(Messages, HandleIsCreatedOnFirstNeed)
+{
+    auto* f = MakeForm<Receiver>();
+    auto* b = new TDemoButton(f);
+    b->SetParent(f);
+    EXPECT_FALSE(f->HandleAllocated());
+    EXPECT_FALSE(b->HandleAllocated());
+    HWND h = b->Handle(); // asks for the parent's too
+    EXPECT_TRUE(IsWindow(h));
+    EXPECT_TRUE(f->HandleAllocated());
+    EXPECT_EQ(FindControl(h), b);
+    auto* late = new TDemoButton(f);
+    late->SetParent(f); // a parent with a handle gives a visible child one at once
+    EXPECT_TRUE(late->HandleAllocated());
+}
+
+TEST_F(Messages, PostsFromWorkerThreadsArriveInOrder)
+{
+    auto* f = MakeForm<Receiver>();
+    HWND h = f->Handle();
+    constexpr int kCount = 2000;
+    std::thread worker([h] {
+        for (int i = 0; i < kCount; ++i) ASSERT_TRUE(PostMessage(h, MSG_PROGRESS, static_cast<WPARAM>(i), 7));
+    });
+    while (static_cast<int>(f->got.size()) < kCount) app->HandleMessage(); // blocks until posts wake it
+    worker.join();
+    for (int i = 0; i < kCount; ++i) ASSERT_EQ(f->got[static_cast<std::size_t>(i)].first, static_cast<WPARAM>(i));
+}
+
+TEST_F(Messages, SendAndPerformAreSynchronous)
+{
+    auto* f = MakeForm<Receiver>();
+    EXPECT_EQ(f->Perform(MSG_PROGRESS, 21, 0), 42);
+    HWND h = f->Handle();
+    LRESULT fromWorker = 0;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        fromWorker = SendMessage(h, MSG_PROGRESS, 5, 0);
+        done = true;
+        PostMessage(h, WM_NULL, 0, 0); // wakes the loop to see `done`
+    });
+    while (!done) app->HandleMessage();
+    worker.join();
+    EXPECT_EQ(fromWorker, 10);
+}
+
+TEST_F(Messages, PostToAFreedFormIsDropped)
+{
+    auto* f = MakeForm<Receiver>();
+    HWND h = f->Handle();
+    PostMessage(h, MSG_PROGRESS, 1, 0);
+    f->Free(); // the queued message must not reach the freed form (ASan would see it)
+    EXPECT_FALSE(PostMessage(h, MSG_PROGRESS, 2, 0));
+    app->ProcessMessages();
+    SUCCEED();
+}
+
+TEST_F(Messages, SynchronizeRunsOnTheGuiThread)
+{
+    class Worker : public TThread {
+    public:
+        Worker() : TThread(true) {}
+        std::thread::id ranOn;
+        std::atomic<bool> done{false};
+
+    protected:
+        void Execute() override
+        {
+            Synchronize([this] { ranOn = std::this_thread::get_id(); });
+            done = true;
+            PostMessage(Application->Handle(), WM_NULL, 0, 0);
+        }
+    };
+    Worker w;
+    w.Start();
+    while (!w.done) app->HandleMessage();
+    w.WaitFor();
+    EXPECT_EQ(w.ranOn, std::this_thread::get_id());
+}
+
+TEST_F(Messages, OnMessageCanSwallowTheScreenSaver)
+{
+    auto* f = MakeForm<Receiver>();
+    int seen = 0;
+    class Sys : public TForm {
+    public:
+        using TForm::TForm;
+        int* count = nullptr;
+        void WndProc(TMessage& m) override
+        {
+            if (m.Msg == WM_SYSCOMMAND) ++*count;
+            TForm::WndProc(m);
+        }
+    };
+    auto* s = MakeForm<Sys>();
+    s->count = &seen;
+    app->OnMessage = [](MSG& msg, bool& handled) {
+        if (msg.message == WM_SYSCOMMAND && (msg.wParam & 0xFFF0) == SC_SCREENSAVE) handled = true;
+    };
+    PostMessage(s->Handle(), WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    PostMessage(s->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    app->ProcessMessages();
+    EXPECT_EQ(seen, 1);
+    (void)f;
+}
+
+TEST_F(Messages, ProcessMessagesOffTheGuiThreadDoesNothing)
+{
+    auto* f = MakeForm<Receiver>();
+    PostMessage(f->Handle(), MSG_PROGRESS, 1, 0);
+    std::thread t([&] { app->ProcessMessages(); });
+    t.join();
+    EXPECT_TRUE(f->got.empty());
+    app->ProcessMessages();
+    EXPECT_EQ(f->got.size(), 1u);
+}
+
+TEST_F(Messages, ProcessMessagesIsReentrantFromAHandler)
+{
+    auto* f = MakeForm<Receiver>();
+    HWND h = f->Handle();
+    auto* b = new TDemoButton(f);
+    b->SetParent(f);
+    f->Show();
+    // A long handler that pumps (as the splash fade does) still sees later posts in order.
+    b->OnClick = [&](TObject*) {
+        PostMessage(h, MSG_PROGRESS, 2, 0);
+        app->ProcessMessages();
+        PostMessage(h, MSG_PROGRESS, 3, 0);
+    };
+    PostMessage(h, MSG_PROGRESS, 1, 0);
+    headless->ClickControl(*b);
+    ASSERT_EQ(f->got.size(), 3u);
+    EXPECT_EQ(f->got[0].first, 1u);
+    EXPECT_EQ(f->got[1].first, 2u);
+    EXPECT_EQ(f->got[2].first, 3u);
+}
+
+TEST_F(Messages, ControlMessagesFollowPropertyChanges)
+{
+    class Watch : public TDemoButton {
+    public:
+        using TDemoButton::TDemoButton;
+        std::vector<UINT> got;
+        void WndProc(TMessage& m) override
+        {
+            if (m.Msg >= CM_BASE && m.Msg < CM_BASE + 100) got.push_back(m.Msg);
+            TDemoButton::WndProc(m);
+        }
+    };
+    auto* f = MakeForm();
+    auto* w = new Watch(f);
+    w->SetParent(f);
+    w->got.clear();
+    w->SetCaption("Go");
+    w->SetEnabled(false);
+    w->SetColor(clRed);
+    w->Font()->SetSize(12);
+    w->SetVisible(false);
+    EXPECT_EQ(w->got, (std::vector<UINT>{CM_TEXTCHANGED, CM_ENABLEDCHANGED, CM_COLORCHANGED, CM_FONTCHANGED,
+                                         CM_VISIBLECHANGED}));
+    EXPECT_FALSE(w->ParentFont());
+    w->got.clear();
+    f->Font()->SetName("Arial"); // children that follow the parent's font hear of it
+    auto* kid = new Watch(f);
+    kid->SetParent(f);
+    EXPECT_EQ(kid->Font()->Name(), "Arial");
+    EXPECT_NE(w->Font()->Name(), "Arial");
+}
+} // namespace
