@@ -1,0 +1,262 @@
+// The disc builder without real encodes: its set-up with the burn stage of a
+// machine without a writer, the volume name's rules, Start's refusals, the
+// messages that reach an idle window, the encoder block of a mixed-aspect run,
+// the chapter stage's call point, Close and the window's place in the program.
+#include "builderfixture.h"
+
+#include "pipeline/discvolumename.h"
+#include "pipeline/pipelinewindows.h"
+#include "testmedia.h"
+#include "shell/startup.h"
+#include "skin/kivbutton.h"
+#include "skin/kivgroupbox.h"
+#include "skin/kivprogressbar.h"
+#include "rtl/inifiles.h"
+#include "vcl/application.h"
+#include "vcl/stdctrls.h"
+#include "vcl/timer.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(DiscVolumeName, KeepsTheUsersTextAsOneFolderName)
+{
+    EXPECT_EQ(DiscVolumeName("My Disc", 1), "My Disc");
+    EXPECT_EQ(DiscVolumeName("a/b", 1), "a_b");
+    EXPECT_EQ(DiscVolumeName("Tab\there\x7F", 1), "Tab_here_");
+    EXPECT_EQ(DiscVolumeName("Été 2026", 1), "Été 2026");
+    EXPECT_EQ(DiscVolumeName(".", 1), "DVD_DISC");
+    EXPECT_EQ(DiscVolumeName("..", 2), "SVCD_DISC");
+    EXPECT_EQ(DiscVolumeName("", 3), "VCD_DISC");
+    EXPECT_EQ(DiscVolumeName("...", 0), "...");   // an ordinary name
+    EXPECT_EQ(DefaultVolumeName(0), "DVD_DISC");
+}
+
+TEST(DiscVolumeName, LabelIsCutToThirtyOneBytesBetweenCharacters)
+{
+    EXPECT_EQ(DiscVolumeLabel("My Disc"), "My Disc");
+    EXPECT_EQ(DiscVolumeLabel(std::string(40, 'x')), std::string(31, 'x'));
+    // 30 ASCII bytes and a two-byte character: the character does not fit whole.
+    EXPECT_EQ(DiscVolumeLabel(std::string(30, 'x') + "é" + "yy"), std::string(30, 'x'));
+}
+
+TEST_F(BuilderTest, FreeVolumeNameSkipsFoldersAndFilesOfThatName)
+{
+    ForceDirectories(work_ + "DVD_DISC");
+    std::ofstream(work_ + "DVD_DISC_1") << "a file of the user's";
+    EXPECT_EQ(FreeVolumeName(work_, "DVD_DISC"), "DVD_DISC_2");
+    EXPECT_EQ(FreeVolumeName(work_, "Other"), "Other");
+}
+
+TEST_F(BuilderTest, InitWithoutWriterLeavesTheWindowUsable)
+{
+    {
+        TIniFile ini(Config());
+        ini.WriteString("Config", "Working Folder", work_);
+        ini.WriteString("Config", "Convert Engine", "2");
+        ini.WriteString("Config", "Output Setup", "0");
+    }
+    ForceDirectories(work_ + "DVD_DISC");
+    ASSERT_TRUE(builder->InitDiscBuilder(1));
+    EXPECT_EQ(builder->Caption(), "Video DVD Disc Builder");
+    EXPECT_EQ(builder->kivEdit_WorkingFolder->Text(), work_);
+    EXPECT_EQ(builder->kivEdit_VolumeName->Text(), "DVD_DISC_1");
+    EXPECT_EQ(builder->kivEdit_VolumeName->MaxLength(), 12);
+    EXPECT_EQ(builder->kivComboBox_ConvertEngine->Items()->Count(), 3);
+    EXPECT_EQ(builder->kivComboBox_ConvertEngine->ItemIndex(), 2);
+    EXPECT_EQ(builder->kivComboBox_ConvertEngine->Items()->Get(2), "Preference by max speed and min size");
+    EXPECT_FALSE(builder->Label4->Checked());
+    EXPECT_TRUE(builder->Label5->Checked());
+    EXPECT_EQ(builder->BarCaptions[0]->Caption(), "Burning Process :");
+    EXPECT_FALSE(builder->kivImageButton_Back->Visible());
+    EXPECT_TRUE(builder->WithMenu());
+    EXPECT_EQ(BuilderLog(), (Lines{"No DVD writer."}));
+    EXPECT_EQ(builder->kivComboBox_Drive->Items()->Count(), 0);
+    ASSERT_EQ(builder->kivComboBox_WriteSpeed->Items()->Count(), 1);
+    EXPECT_EQ(builder->kivComboBox_WriteSpeed->Text(), "No Support!");
+    EXPECT_FALSE(builder->kivComboBox_WriteSpeed->Enabled());
+
+    ASSERT_TRUE(builder->InitDiscBuilder(2));
+    EXPECT_EQ(builder->kivEdit_VolumeName->Text(), "SVCD_DISC");
+    ASSERT_TRUE(builder->InitDiscBuilder(3));
+    EXPECT_EQ(builder->kivEdit_VolumeName->Text(), "VCD_DISC");
+}
+
+TEST_F(BuilderTest, BrowseNamesTheVolumeForTheChosenFolder)
+{
+    ASSERT_TRUE(builder->InitDiscBuilder(1));
+    const std::string other = Mount("data") + "/other";
+    ForceDirectories(other + "/DVD_DISC");
+    ForceDirectories(other + "/DVD_DISC_1");
+    ScriptedDialogs().AnswerFolder(other);
+    headless->ClickControl(*builder->kivImageButton_Browse);
+    EXPECT_EQ(builder->kivEdit_WorkingFolder->Text(), other + "/");
+    EXPECT_EQ(builder->kivEdit_VolumeName->Text(), "DVD_DISC_2");
+}
+
+TEST_F(BuilderTest, StartRefusesWithoutAChosenWriterOrClips)
+{
+    FakeEncoder encoder;
+    builder->SetEncoderLibrary(encoder);
+    RecordingBurnStage& stage = Record();
+    stage.selectFirst = false;
+    ReadyBuilder(1);
+    AddClip(media_ + "a.avi", 2);
+    StartBuilder();
+    EXPECT_EQ(BoxTexts(), (Lines{"Can not find burning device, process is terminated."}));
+    EXPECT_FALSE(builder->RunActive());
+    EXPECT_FALSE(stage.Called("check"));
+
+    // No clips: only the log says so, and the disc is never asked for.
+    ReleaseProjectData();
+    builder->kivComboBox_Drive->SetItemIndex(0);
+    StartBuilder();
+    EXPECT_EQ(BuilderLog(), (Lines{"No file to convert."}));
+    EXPECT_FALSE(stage.Called("check"));
+    EXPECT_TRUE(encoder.calls.empty());
+}
+
+TEST_F(BuilderTest, EmptyVolumeNameAsksAndTakesTheDefaultName)
+{
+    FakeEncoder encoder;
+    encoder.answer = 0;   // the clip never ends
+    builder->SetEncoderLibrary(encoder);
+    Record();
+    AddClip(media_ + "a.avi", 2);
+    ReadyBuilder(1);
+    builder->kivEdit_VolumeName->SetText("");
+    headless->AnswerNextMessageBox(IDNO);
+    StartBuilder();
+    EXPECT_EQ(BoxTexts(), (Lines{"No valid volume for new disc. \nSure to continue?"}));
+    EXPECT_FALSE(builder->RunActive());
+    headless->AnswerNextMessageBox(IDYES);
+    StartBuilder();
+    ASSERT_TRUE(builder->RunActive());
+    EXPECT_EQ(builder->kivEdit_VolumeName->Text(), "DVD_DISC");
+    EXPECT_EQ(MyMovieImage[0]->OutputName, "DVD_DISC_1.vob");
+    headless->AnswerNextMessageBox(IDYES);
+    headless->ClickControl(*builder->kivImageButton_Stop);
+    EXPECT_FALSE(builder->RunActive());
+}
+
+TEST_F(BuilderTest, NoWriterStageAsksForADiscBeforeTheRun)
+{
+    FakeEncoder encoder;
+    encoder.answer = 0;
+    builder->SetEncoderLibrary(encoder);
+    AddClip(media_ + "a.avi", 2);
+    ReadyBuilder(1);
+    headless->AnswerNextMessageBox(IDCANCEL);
+    StartBuilder();
+    EXPECT_EQ(BoxTexts(), (Lines{"No matched disc in burner.\nClick \"Yes\" to continue convert.\nClick \"Cancel\" "
+                                 "to cancel progress!"}));
+    EXPECT_FALSE(builder->RunActive());
+    EXPECT_TRUE(encoder.calls.empty());
+    headless->AnswerNextMessageBox(IDYES);
+    StartBuilder();
+    EXPECT_TRUE(builder->RunActive());
+    EXPECT_FALSE(builder->kivGroupBox4->Enabled() && builder->kivEdit_VolumeName->Enabled());
+    headless->AnswerNextMessageBox(IDYES);
+    headless->ClickControl(*builder->kivImageButton_Stop);
+    EXPECT_TRUE(builder->kivEdit_VolumeName->Enabled());
+}
+
+TEST_F(BuilderTest, IdleWindowIgnoresLateMessagesAndClosesWithoutAQuestion)
+{
+    FakeEncoder encoder;
+    builder->SetEncoderLibrary(encoder);
+    AddClip(media_ + "a.avi", 2);
+    ReadyBuilder(1);
+    const Lines log = BuilderLog();
+    HWND window = builder->Handle();
+    PostMessage(window, MSG_ENCODER_DONE, 0, kEncoderDoneVideoAndAudio);
+    PostMessage(window, MSG_MUX_DONE, 1, 6);
+    PostMessage(window, MSG_MUX_DONE, 0, 9);
+    PostMessage(window, MSG_AUTHOR_DONE, 0, 0);
+    PostMessage(window, MSG_SPUMUX_DONE, 0, 0);
+    Wait(2000);
+    EXPECT_EQ(BuilderLog(), log);
+    EXPECT_TRUE(encoder.calls.empty());
+    EXPECT_EQ(handleMovieThread, nullptr);
+
+    // Close empties the program's RES folder (its subfolders stay).
+    std::ofstream(program_ + "RES/Menu_P.xml") << "<subpictures/>";
+    ForceDirectories(program_ + "RES/keep");
+    bool closed = false;
+    headless->OnNextModal([&](TCustomForm&) {
+        headless->ClickControl(*builder->kivImageButton1);
+        closed = builder->ModalResult() != mrNone;
+    });
+    builder->ShowDiscBuilder();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(headless->MessageBoxes().empty());
+    EXPECT_TRUE(FilesIn(program_ + "RES").empty());
+    EXPECT_TRUE(DirectoryExists(program_ + "RES/keep"));
+}
+
+TEST_F(BuilderTest, EveryDvdClipIsEncodedAtTheFirstClipsShape)
+{
+    FakeEncoder encoder;
+    encoder.answer = 0;
+    builder->SetEncoderLibrary(encoder);
+    Record();
+    TQV_MovieImage* first = AddClip(media_ + "a.avi", 2, 320, 240);
+    TQV_MovieImage* wide = AddClip(media_ + "b.avi", 2, 320, 180);
+    first->AspectIndex = 1;
+    wide->AspectIndex = 2;
+    wide->LetterBox = true;
+    wide->StartPoint = 0.5;
+    wide->EndPoint = 1.5;
+    ReadyBuilder(1);
+    StartBuilder();
+    ASSERT_TRUE(builder->RunActive());
+    // The first clip's block, then the second's once the first is done.
+    builder->Encode().EncoderRunning = false;
+    builder->Encode().CurrentClipIndex = 1;
+    builder->Encode().EncodeClip();
+    EXPECT_EQ(encoder.params.MarginTop, 72);   // a 16:9 picture letter-boxed in a 4:3 frame of 576 lines
+    EXPECT_EQ(encoder.params.MarginBottom, 72);
+    // The clip itself is left as the user set it.
+    EXPECT_EQ(wide->AspectIndex, 2);
+    EXPECT_EQ(wide->StartPoint, 0.5);
+    EXPECT_EQ(wide->EndPoint, 1.5);
+    headless->AnswerNextMessageBox(IDYES);
+    headless->ClickControl(*builder->kivImageButton_Stop);
+}
+
+TEST_F(BuilderTest, ChaptersLeadToTheChapterStageAndWithoutItTheRunEnds)
+{
+    FakeEncoder encoder;
+    encoder.writeOutputs = true;   // streams no multiplexer takes: every clip is logged as not muxed
+    builder->SetEncoderLibrary(encoder);
+    RecordingBurnStage& stage = Record();
+    AddClip(media_ + "a.avi", 1);
+    MyDVDChapter.SetLength(1);
+    ASSERT_EQ(outsidetest::Run({"convert", "-size", "720x576", "xc:#204080", "BMP3:" + program_ + "RES/backbitmap_P.bmp"}),
+              0);
+    ReadyBuilder(1, true);
+    StartBuilder();
+    ASSERT_TRUE(BuildToEnd(120));
+    const Lines log = BuilderLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Can not make the chapter pages.");
+    EXPECT_EQ(log.back(), "Process is terminated.");
+    EXPECT_FALSE(stage.Called("write"));
+}
+
+TEST_F(BuilderTest, TheClipsWindowOpensTheBuilderForARunWithoutMenu)
+{
+    RegisterPipelineWindows();
+    const auto& windows = StartupWindows();
+    auto entry = std::find_if(windows.begin(), windows.end(),
+                              [](const StartupWindow& w) { return w.name == kDiscBuilderWindowName; });
+    ASSERT_NE(entry, windows.end());
+    ASSERT_TRUE(entry->create);
+    EXPECT_EQ(FindTaskWindow<DiscBuilderSteps>(kDiscBuilderWindowName), builder);
+
+    builder->kivImageButton_MinClick(nullptr);
+    EXPECT_TRUE(app->Minimized());
+}
+
+} // namespace
