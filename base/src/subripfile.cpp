@@ -1,9 +1,13 @@
 #include "base/subripfile.h"
 
+#include "rtl/charsets.h"
 #include "rtl/sysutils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <strings.h>
 
 namespace {
 
@@ -92,6 +96,7 @@ SubRipFile ReadSubRipFile(const std::string& path)
         }
     }
     file.read = !reader.Failed();
+    file.text = reader.IsText();
     file.encoding = reader.Encoding();
     return file;
 }
@@ -107,6 +112,89 @@ std::vector<SubRipCue> CuesWithin(const std::vector<SubRipCue>& cues, double fro
         kept.push_back({start - from, end - from, cue.text});
     }
     return kept;
+}
+
+namespace {
+
+// The length of the style tag at the start of `s`, 0 when none starts there.
+std::size_t StyleTagLength(std::string_view s)
+{
+    if (s.starts_with("{\\")) {
+        const std::size_t close = s.find('}');
+        return close == std::string_view::npos ? 0 : close + 1;
+    }
+    if (s.empty() || s[0] != '<') return 0;
+    const auto starts = [&](std::string_view tag) {
+        return s.size() >= tag.size() && strncasecmp(s.data(), tag.data(), tag.size()) == 0;
+    };
+    for (const std::string_view tag : {"<i>", "</i>", "<b>", "</b>", "<u>", "</u>", "<s>", "</s>", "</font>"})
+        if (starts(tag)) return tag.size();
+    if (starts("<font ") || starts("<font>")) {
+        const std::size_t close = s.find('>');
+        return close == std::string_view::npos ? 0 : close + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string WithoutStyleTags(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t at = 0; at < line.size();) {
+        if (const std::size_t tag = StyleTagLength(line.substr(at))) at += tag;
+        else out += line[at++];
+    }
+    return out;
+}
+
+std::vector<SubRipCue> CuesAsShown(const std::vector<SubRipCue>& cues)
+{
+    // More lines than a picture holds would only make a file of many overlapping
+    // cues cost memory by the square of their number.
+    constexpr std::size_t kMostShownLines = 20;
+    std::vector<SubRipCue> plain;
+    for (const SubRipCue& cue : cues) {
+        SubRipCue shown{cue.start, cue.end, {}};
+        for (const std::string& line : cue.text)
+            if (std::string text = WithoutStyleTags(line); !Trim(text).empty()) shown.text.push_back(std::move(text));
+        if (!shown.text.empty() && shown.end > shown.start) plain.push_back(std::move(shown));
+    }
+    std::stable_sort(plain.begin(), plain.end(), [](const SubRipCue& a, const SubRipCue& b) { return a.start < b.start; });
+    std::vector<double> edges;
+    for (const SubRipCue& cue : plain) edges.insert(edges.end(), {cue.start, cue.end});
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // One cue for each stretch between two edges while any cue runs.
+    std::vector<SubRipCue> shown;
+    std::vector<const SubRipCue*> running;   // in the order they started
+    std::size_t next = 0;
+    for (std::size_t i = 0; i + 1 < edges.size(); ++i) {
+        const double at = edges[i];
+        std::erase_if(running, [&](const SubRipCue* cue) { return cue->end <= at; });
+        while (next < plain.size() && plain[next].start <= at) running.push_back(&plain[next++]);
+        if (running.empty()) continue;
+        SubRipCue piece{at, edges[i + 1], {}};
+        for (const SubRipCue* cue : running)
+            for (const std::string& line : cue->text)
+                if (piece.text.size() < kMostShownLines) piece.text.push_back(line);
+        shown.push_back(std::move(piece));
+    }
+    return shown;
+}
+
+std::string SubRipCharacterSet(const std::string& regionCharacterSet)
+{
+    std::string name;
+    for (const char c : regionCharacterSet)
+        if (c != '-' && c != '_' && c != ' ') name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name == "ISO88591" || name == "LATIN1" ? "WINDOWS-1252" : regionCharacterSet;
+}
+
+std::string SubRipTextAsUtf8(std::string_view bytes, TextEncoding encoding, const std::string& regionCharacterSet)
+{
+    return IsUnicode(encoding) ? ValidUtf8(bytes) : DecodeToUtf8(bytes, SubRipCharacterSet(regionCharacterSet));
 }
 
 std::string SubRipText(const std::vector<SubRipCue>& cues)

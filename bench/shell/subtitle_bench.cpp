@@ -2,8 +2,9 @@
 // opening the dialog on a clip whose file has N cues (the file read, the
 // "Text" page filled and laid out, the preview drawn), changing the language
 // of an 8-bit file, and opening a 64 MB file of empty lines (time and the
-// growth of the process's peak memory). Opening must stay linear in N and
-// under a second for 1,500 cues.
+// growth of the process's peak memory), and opening on a file whose cue is
+// one 64 KiB line, and clicking a size with it. Opening must stay linear in N
+// and under a second for 1,500 cues, and under 0.2 s on the 64 KiB line.
 #include "base/burnpubfunction.h"
 #include "base/projectdata.h"
 #include "base/qv_movieimage.h"
@@ -12,6 +13,7 @@
 #include "childrun.h"
 #include "gfx/bitmap.h"
 #include "skin/kivcombobox.h"
+#include "skin/kivfontcombobox.h"
 #include "skin/kivmemo.h"
 #include "testkit/tempfolder.h"
 #include "vcl/application.h"
@@ -116,6 +118,40 @@ void BM_SubtitleLanguageChange1500Cues(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SubtitleLanguageChange1500Cues)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A file whose first cue is one line of 64 KiB.
+std::string LongLineFile()
+{
+    const std::string path = Ui().folder.File("long.srt");
+    std::ofstream out(path, std::ios::binary);
+    out << "1\r\n00:00:01,000 --> 00:00:04,000\r\n";
+    for (int i = 0; i < 64 * 1024 / 8; ++i) out << "Wide ww ";
+    out << "\r\n\r\n2\r\n00:00:05,000 --> 00:00:06,000\r\nNext\r\n";
+    return path;
+}
+
+void BM_SubtitleDialogOpen64KiBLine(benchmark::State& state)
+{
+    const std::string path = LongLineFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Ui().Empty();
+        state.ResumeTiming();
+        Ui().Open(path);
+    }
+}
+BENCHMARK(BM_SubtitleDialogOpen64KiBLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SubtitleSizeClick64KiBLine(benchmark::State& state)
+{
+    Ui().Open(LongLineFile());
+    TkivFontSizeComboBox& size = *Ui().form->kivFontSizeComboBox;
+    for (auto _ : state) {
+        size.SetItemIndex(size.ItemIndex() == 0 ? 1 : 0);
+        size.OnChange(&size);
+    }
+}
+BENCHMARK(BM_SubtitleSizeClick64KiBLine)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 long PeakKb()
 {

@@ -12,7 +12,6 @@
 #include "base/qv_movieimage.h"
 #include "base/subripfile.h"
 #include "base/xmltext.h"
-#include "rtl/charsets.h"
 #include "rtl/paths.h"
 #include "rtl/savefile.h"
 #include "rtl/sysutils.h"
@@ -56,10 +55,13 @@ bool TQV_Video_DVD_Disc_Builder_Form::StartSubtitleStage(int clipIndex)
         return false;
     };
     // spumux reads a copy with a plain name; the file itself is the user's. The
-    // copy holds the cues of the clip's kept part in that part's time, its lines
-    // end with line feeds, and a UTF-8 or UTF-16 file's text is in UTF-8.
+    // copy holds the cues of the clip's kept part in that part's time, as the
+    // disc shows them (no style tags, no overlaps), its lines end with line
+    // feeds, and its text is UTF-8 whatever the file's encoding, which spumux
+    // renders alike for every region.
     const SubRipFile file = ReadSubRipFile(clip.SubtitleFile);
     if (!file.read) return skip("it could not be read");
+    if (!file.text) return skip("it is not a text file");
     std::string subrip;
     if (file.cues.empty()) {
         // No SubRip cue: spumux knows other forms, and it gets this one as it is.
@@ -69,18 +71,18 @@ bool TQV_Video_DVD_Disc_Builder_Form::StartSubtitleStage(int clipIndex)
         const pipeline::EncoderTrim trim =
             pipeline::EncoderTrimOf(clip.StartPoint, clip.EndPoint, clip.VideoDuration, clip.SupportsSeek);
         const std::vector<SubRipCue> cues =
-            CuesWithin(file.cues, trim.start, trim.start + pipeline::KeptSeconds(clip));
+            CuesWithin(CuesAsShown(file.cues), trim.start, trim.start + pipeline::KeptSeconds(clip));
         if (cues.empty()) return skip("none of its cues falls within the part of the clip that is kept");
         subrip = SubRipText(cues);
     }
-    if (IsUnicode(file.encoding)) subrip = ValidUtf8(subrip);
+    const int region = SubtitleRegion(clip.SubtitleLanguage);
+    subrip = SubRipTextAsUtf8(subrip, file.encoding, RegionCharacterSet(region));
     const std::string copy = res + "Subtitle" + ExtractFileExt(clip.SubtitleFile);
     std::string why;
     if (!SaveFileAtomically(copy, subrip, &why)) return skip(why);
-    const int region = SubtitleRegion(clip.SubtitleLanguage);
     SubtitleXmlValues values;
     values.subtitleFile = copy;
-    values.characterSet = IsUnicode(file.encoding) ? "UTF-8" : RegionCharacterSet(region);
+    values.characterSet = "UTF-8";
     values.fontSize = clip.SubtitleFontSize;
     values.fontFile = RegionFontFileName(region);
     values.pal = Label4->Checked();

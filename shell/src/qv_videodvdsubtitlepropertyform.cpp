@@ -4,6 +4,8 @@
 #include "base/programpictures.h"
 #include "base/projectdata.h"
 #include "base/qv_movieimage.h"
+#include "base/qv_pubfunction.h"
+#include "base/subripfile.h"
 #include "shell/subtitlelayout.h"
 
 #include "gfx/gdi.h"
@@ -36,6 +38,32 @@ constexpr int kTextPageLines = 100000;
 constexpr std::size_t kTextPageBytes = 8u << 20;
 constexpr std::size_t kTextPageLineBytes = 1000;
 
+// Why a file is not taken: it is no text at all (a picture, a program).
+std::string NoTextMessage(const std::string& file)
+{
+    return "\"" + file + "\" holds no readable text: it is not a subtitle file.";
+}
+
+// The longest start of `line` that is no wider than `width` on the canvas:
+// a line the picture cannot hold is drawn as far as it shows, however long it is.
+std::string FittedLine(TCanvas& canvas, const std::string& line, int width)
+{
+    if (line.size() <= 40 && canvas.TextExtent(line).cx <= width) return line;
+    // Where each character ends; no glyph is narrower than a pixel, so more than `width` never shows.
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 0; at < line.size() && ends.size() < static_cast<std::size_t>(width);) {
+        at += static_cast<std::size_t>(std::max(1, Utf8CharLength(std::string_view(line).substr(at))));
+        ends.push_back(std::min(at, line.size()));
+    }
+    std::size_t low = 0, high = ends.size();   // characters that fit: at least low, fewer than high + 1
+    while (low < high) {
+        const std::size_t mid = (low + high + 1) / 2;
+        if (canvas.TextExtent(line.substr(0, ends[mid - 1])).cx <= width) low = mid;
+        else high = mid - 1;
+    }
+    return low ? line.substr(0, ends[low - 1]) : std::string();
+}
+
 template <class T>
 T* Put(T* control, const mainlayout::Place& p, TWinControl* parent, const char* name)
 {
@@ -55,7 +83,12 @@ std::string GetSubtitleText(const std::string& file, int n)
     bool first = true;
     for (std::string line; reader.ReadLine(line); first = false) {
         if (first || line.find("-->") == std::string::npos) continue;
-        if (++entry == wanted) return reader.ReadLine(line) ? line : kNoText;
+        if (++entry != wanted) continue;
+        if (!reader.ReadLine(line)) return kNoText;
+        std::string text = line;
+        while (reader.ReadLine(line) && !Trim(line).empty() && line.find("-->") == std::string::npos)
+            text.append("\n").append(line);
+        return text;
     }
     return kNoText;
 }
@@ -202,14 +235,15 @@ std::string TQV_Video_DVD_Subtitle_Property_Form::ChosenCharacterSet() const
 
 std::string TQV_Video_DVD_Subtitle_Property_Form::Shown(std::string_view bytes) const
 {
-    return IsUnicode(fileEncoding_) ? ValidUtf8(bytes) : DecodeToUtf8(bytes, ChosenCharacterSet());
+    return SubRipTextAsUtf8(bytes, fileEncoding_, ChosenCharacterSet());
 }
 
-void TQV_Video_DVD_Subtitle_Property_Form::LoadTextBox()
+bool TQV_Video_DVD_Subtitle_Property_Form::LoadTextBox()
 {
     fileText_.clear();
     fileEncoding_ = TextEncoding::Bytes;
     cueText_.clear();
+    bool text = true;
     if (!SubtitleFileName.empty()) {
         // One pass: the page's lines, and the encoding, which only the whole file tells.
         TTextLineReader reader(SubtitleFileName, kTextPageLineBytes);
@@ -220,9 +254,13 @@ void TQV_Video_DVD_Subtitle_Property_Form::LoadTextBox()
             ++lines;
         }
         fileEncoding_ = reader.Encoding();
-        cueText_ = GetSubtitleText(SubtitleFileName, CueIndex);
+        text = reader.IsText();
+        // Never the bytes of a file that is no text: the page says why it shows none.
+        if (!text) fileText_ = NoTextMessage(SubtitleFileName), fileEncoding_ = TextEncoding::Utf8;
+        else cueText_ = GetSubtitleText(SubtitleFileName, CueIndex);
     }
     ShowFileText();
+    return text;
 }
 
 void TQV_Video_DVD_Subtitle_Property_Form::ShowFileText()
@@ -241,10 +279,16 @@ void TQV_Video_DVD_Subtitle_Property_Form::kivButton_LoadSubtitleClick(TObject*)
             return;
         }
         SubtitleFileName = dialog.FileName;
+        if (!LoadTextBox()) {
+            SubtitleFileName.clear();
+            LoadTextBox();
+            DrawSubtitlePreview();
+            MessageDlg(NoTextMessage(dialog.FileName), mtError, MsgButtons({mbOK}));
+            return;
+        }
         Label_Subtitle->SetCaption("Subtitle : " + SubtitleFileName);
         kivButton_LoadSubtitle->SetCaption("Clear File");
         SetFontControlsEnabled(true);
-        LoadTextBox();
     } else {
         SubtitleFileName.clear();
         Label_Subtitle->SetCaption("Subtitle : None");
@@ -293,43 +337,43 @@ void TQV_Video_DVD_Subtitle_Property_Form::kivImageButton2Click(TObject*)
 void TQV_Video_DVD_Subtitle_Property_Form::DrawSubtitlePreview()
 {
     const int width = SubtitlePreviewWidth(DiscType), height = SubtitlePreviewHeight(DiscType);
+    // The snapshot at the shape the clip is shown at, centred between black bars, as the
+    // clips window and the designer show it; none leaves the picture black.
+    TBitmap none;
+    TBitmap& shot = Clip && Clip->Snapshot ? *Clip->Snapshot : none;
     TBitmap& b = *preview_;
-    b.SetPixelFormat(pf24bit);
-    b.SetSize(width, height);
+    FitSnapshotToTile(b, shot, width, height, Clip ? ClipPictureRatio(*Clip, shot) : 0);
     TCanvas& c = *b.Canvas();
-    c.Brush()->SetColor(clBlack);
-    c.FillRect(Rect(0, 0, width, height));
-    // The snapshot keeps its shape, centred between black bars; none leaves the picture black.
-    if (Clip && Clip->Snapshot && !Clip->Snapshot->Empty()) {
-        TBitmap& shot = *Clip->Snapshot;
-        const double scale = std::min(static_cast<double>(width) / shot.Width(),
-                                      static_cast<double>(height) / shot.Height());
-        const int w = std::max(1, static_cast<int>(shot.Width() * scale + 0.5));
-        const int h = std::max(1, static_cast<int>(shot.Height() * scale + 0.5));
-        const int x = (width - w) / 2, y = (height - h) / 2;
-        const int mode = c.SetStretchBltMode(COLORONCOLOR);
-        c.StretchDraw(Rect(x, y, x + w, y + h), shot);
-        c.SetStretchBltMode(mode);
-    }
     if (!SubtitleFileName.empty()) {
-        // The line as the disc shows it: centred near the bottom, white with a
-        // dark edge so it reads on any picture.
-        const std::string text = Shown(cueText_);
+        // The cue as the disc shows it: its lines without style tags, centred near
+        // the bottom, white with a dark edge so they read on any picture.
         const std::string font = kivFontComboBox->FontName();
         c.Font()->SetName(font.empty() && Clip ? Clip->SubtitleFontName : font);
         const int size = kivFontSizeComboBox->FontSize();
         c.Font()->SetSize(size > 0 ? size : Clip ? Clip->SubtitleFontSize : 24);
         c.Font()->SetStyle({});
         c.Brush()->SetStyle(bsClear);
-        const TSize extent = c.TextExtent(text);
-        const int x = (width - extent.cx) / 2;
-        const int y = height - height / 19 - extent.cy;   // 30 lines up on a 576-line picture
-        c.Font()->SetColor(clBlack);
-        for (int dx = -2; dx <= 2; ++dx)
-            for (int dy = -2; dy <= 2; ++dy)
-                if (dx || dy) c.TextOut(x + dx, y + dy, text);
-        c.Font()->SetColor(clWhite);
-        c.TextOut(x, y, text);
+        std::vector<std::string> lines;
+        for (std::size_t at = 0; at <= cueText_.size();) {
+            const std::size_t end = std::min(cueText_.find('\n', at), cueText_.size());
+            if (const std::string shown = WithoutStyleTags(std::string_view(cueText_).substr(at, end - at));
+                !Trim(shown).empty())
+                lines.push_back(FittedLine(c, Shown(shown), width - 4));
+            at = end + 1;
+        }
+        int y = height - height / 19;   // 30 lines up on a 576-line picture
+        for (const std::string& line : lines) y -= c.TextExtent(line).cy;
+        for (const std::string& line : lines) {
+            const TSize extent = c.TextExtent(line);
+            const int x = (width - extent.cx) / 2;
+            c.Font()->SetColor(clBlack);
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                    if (dx || dy) c.TextOut(x + dx, y + dy, line);
+            c.Font()->SetColor(clWhite);
+            c.TextOut(x, y, line);
+            y += extent.cy;
+        }
         c.Brush()->SetStyle(bsSolid);
     }
     Image_Preview->Picture()->Assign(&b);

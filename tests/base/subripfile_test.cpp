@@ -66,7 +66,12 @@ TEST(SubRipFileTest, CuesAreFoundWhateverTheNumbersLineEndsAndEncoding)
 
     file = ReadSubRipFile(Write(folder, "not a subtitle file\n"));
     EXPECT_TRUE(file.read);
+    EXPECT_TRUE(file.text);
     EXPECT_TRUE(file.cues.empty());
+    // A picture is read, but it is no text.
+    file = ReadSubRipFile(Write(folder, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)));
+    EXPECT_TRUE(file.read);
+    EXPECT_FALSE(file.text);
     EXPECT_FALSE(ReadSubRipFile(folder.File("missing.srt")).read);
 }
 
@@ -102,6 +107,29 @@ TEST(SubRipFileTest, TheKeptPartsCuesAreShiftedCutAndDropped)
               "2\n00:00:01,000 --> 00:00:02,500\ninside\n\n"
               "3\n00:00:05,000 --> 00:00:06,000\nspans the end\n\n");
     EXPECT_EQ(SubRipText({{3725.0005, 363600.25, {"a", "b"}}}), "1\n01:02:05,001 --> 101:00:00,250\na\nb\n\n");
+}
+
+// Three cues that overlap, given out of time order, and style tags: one cue for
+// each stretch between starts and ends, holding the text of every cue running,
+// the earliest started on top; tags gone, text that only looks like one kept.
+TEST(SubRipFileTest, CuesAsShownHaveNoTagsAndNoOverlaps)
+{
+    const std::vector<SubRipCue> shown = CuesAsShown({
+        {2, 5, {"C"}},
+        {0, 4, {"<i>A</i>", "<FONT color=\"red\">a</font>"}},
+        {1, 3, {"{\\an8}B{\\b1}"}},
+        {6, 7, {"{\\an8}", "<b></b>"}},
+        {8, 9, {"1 < 2 <br> {not a tag} <font"}},
+    });
+    ASSERT_EQ(shown.size(), 6u);
+    const std::pair<double, Lines> want[] = {
+        {0, {"A", "a"}}, {1, {"A", "a", "B"}}, {2, {"A", "a", "B", "C"}}, {3, {"A", "a", "C"}}, {4, {"C"}},
+        {8, {"1 < 2 <br> {not a tag} <font"}}};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_DOUBLE_EQ(shown[i].start, want[i].first) << i;
+        EXPECT_DOUBLE_EQ(shown[i].end, i == 5 ? 9 : want[i].first + 1) << i;
+        EXPECT_EQ(shown[i].text, want[i].second) << i;
+    }
 }
 
 } // namespace

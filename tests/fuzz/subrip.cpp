@@ -27,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const SubRipCue& cue : CuesWithin(file.cues, 1, 5))
         if (cue.start < 0 || cue.end > 4 || cue.end <= cue.start || cue.text.empty()) fuzz::Broken();
 
+    // The cues as the disc shows them follow each other without overlaps, each with a few lines.
+    const std::vector<SubRipCue> shown = CuesAsShown(file.cues);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].end <= shown[i].start || shown[i].text.empty() || shown[i].text.size() > 20 ||
+            (i > 0 && shown[i].start < shown[i - 1].end))
+            fuzz::Broken();
+
     // What spumux is given reads back as the same cues.
     const std::vector<SubRipCue> kept = CuesWithin(file.cues, 0, 0);
     static const std::string again = fuzz::ScratchFile("subrip-again") + ".srt";

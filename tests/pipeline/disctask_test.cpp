@@ -594,12 +594,13 @@ TEST_F(DiscTaskTest, WithMenusTheTrimmedClipAndItsChaptersBecomeTitlesTheMenusLe
     const std::size_t subtitle = streams.find("Subtitle: 01, Language: en");
     EXPECT_TRUE(subtitle != std::string::npos && subtitle > title2) << streams;
     EXPECT_EQ(streams.find("Subtitle: 02"), std::string::npos) << streams;
-    // Its subpictures, as spuunmux reads them from the title set: one a cue of the file that falls
-    // within clip 2, at the cue's time in the title (title 2 follows title 1 in the stream).
+    // Its subpictures, as spuunmux reads them from the title set: one a cue of the file as the disc
+    // shows it (overlaps split) that falls within clip 2, at the cue's time in the title (title 2
+    // follows title 1 in the stream).
     {
         const SubRipFile file = ReadSubRipFile(srt);
         ASSERT_TRUE(file.read);
-        const std::vector<SubRipCue> cues = CuesWithin(file.cues, 0, pipeline::KeptSeconds(clip2));
+        const std::vector<SubRipCue> cues = CuesWithin(CuesAsShown(file.cues), 0, pipeline::KeptSeconds(clip2));
         std::vector<std::string> vobs;
         for (int part = 1; FileExists(dest + "/VIDEO_TS/VTS_01_" + std::to_string(part) + ".VOB"); ++part)
             vobs.push_back(dest + "/VIDEO_TS/VTS_01_" + std::to_string(part) + ".VOB");
@@ -609,10 +610,7 @@ TEST_F(DiscTaskTest, WithMenusTheTrimmedClipAndItsChaptersBecomeTitlesTheMenusLe
         const double offset = pictures[0].start - cues[0].start;
         for (std::size_t i = 0; i < cues.size(); ++i) {
             EXPECT_NEAR(pictures[i].start - offset, cues[i].start, 0.05) << "cue " << i + 1;
-            // A cue the next one overlaps is ended by spumux as it sees fit.
-            if (i + 1 == cues.size() || cues[i + 1].start >= cues[i].end) {
-                EXPECT_NEAR(pictures[i].end - offset, cues[i].end, 0.05) << "cue " << i + 1;
-            }
+            EXPECT_NEAR(pictures[i].end - offset, cues[i].end, 0.05) << "cue " << i + 1;
             EXPECT_FALSE(pictures[i].png.empty());
         }
     }

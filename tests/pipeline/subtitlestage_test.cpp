@@ -1,7 +1,8 @@
 // The subtitle stage: the spumux description byte for byte, the region's font
 // and character set, a real spumux run of an 8-bit subtitle file, and the
 // disc builder's runs with a subtitled clip (read back with lsdvd and
-// spuunmux): the same text in UTF-8, UTF-16 and ISO-8859-1, a trimmed clip, an
+// spuunmux): the same text in UTF-8, UTF-16 and Windows-1252 and with style
+// tags, overlapping cues, a trimmed clip, an
 // SVCD run, a broken and a missing subtitle file, clips whose multiplex failed,
 // and Stop while spumux runs.
 #include "builderfixture.h"
@@ -230,14 +231,14 @@ TEST_F(SubtitleRunTest, SubtitledClipGetsOneSubpictureStreamInItsRegionsLanguage
     EXPECT_TRUE(subpictures[0].empty()) << ::testing::PrintToString(subpictures[0]);
     ASSERT_EQ(subpictures[1].size(), 1u) << ::testing::PrintToString(subpictures[1]);
     EXPECT_TRUE(subpictures[1][0].starts_with("Subtitle: 01, Language: de")) << subpictures[1][0];
-    // spumux got the cues with the file's own bytes, in the region's character set.
+    // spumux got the cues decoded in the region's character set, in UTF-8.
     EXPECT_EQ(outsidetest::ReadText(program_ + "RES/Subtitle.srt"),
-              "1\n00:00:00,200 --> 00:00:01,400\nCaf\xE9 cr\xE8me \xE0 la gare\n\n"
-              "2\n00:00:01,500 --> 00:00:02,400\nGr\xFC\xDF" "e aus K\xF6ln\n\n"
-              "3\n00:00:02,500 --> 00:00:02,900\nNa\xEFve \xC9t\xE9\n\n");
+              "1\n00:00:00,200 --> 00:00:01,400\nCaf\xC3\xA9 cr\xC3\xA8me \xC3\xA0 la gare\n\n"
+              "2\n00:00:01,500 --> 00:00:02,400\nGr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n\n"
+              "3\n00:00:02,500 --> 00:00:02,900\nNa\xC3\xAFve \xC3\x89t\xC3\xA9\n\n");
     const std::string xml = outsidetest::ReadText(program_ + "RES/subtitle.xml");
     EXPECT_NE(xml.find("fontsize=\"28\" font=\"ARIAL.TTF\""), std::string::npos) << xml;
-    EXPECT_NE(xml.find("characterset=\"ISO-8859-1\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("characterset=\"UTF-8\""), std::string::npos) << xml;
     EXPECT_TRUE(FilesIn(work_).empty());
 
     // A picture of the subtitled title while the first cue shows (the second title starts at 2 s),
@@ -266,40 +267,86 @@ TEST_F(SubtitleRunTest, SubtitledClipGetsOneSubpictureStreamInItsRegionsLanguage
     EXPECT_GT(lightLow(shown), lightLow(plain) + 200);
 }
 
-// The same two cues as other programs save them: the disc's subpictures are the
-// same pictures at the same times, whatever the file's encoding. The files stay as
-// they were. With KELDARA_KEEP_TEST_OUTPUT=1 a frame of the UTF-8 title with its
-// subtitle is kept.
-TEST_F(SubtitleRunTest, TheSameTextInUtf8Utf16AndLatin1GivesTheSameSubpictures)
+// UTF-8 text as UTF-16, with a mark or without as some editors save it (the text here is below U+10000).
+std::string Utf16(const std::string& utf8, bool little, bool mark)
 {
-    const std::string latin1 = "1\r\n00:00:00,200 --> 00:00:01,400\r\nBonjour, \xE7" "a va ? \xC9t\xE9 \xE0 No\xEBl\r\n\r\n"
+    std::string out = !mark ? "" : little ? "\xFF\xFE" : "\xFE\xFF";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        unsigned unit = static_cast<unsigned char>(utf8[i]);
+        if (unit >= 0xE0) {
+            unit = (unit & 0x0F) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6 |
+                   (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
+            i += 2;
+        } else if (unit >= 0xC0) {
+            unit = (unit & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        }
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += little ? low : high;
+        out += little ? high : low;
+    }
+    return out;
+}
+
+// The height of a PNG picture, from its header.
+int PngHeight(const std::string& png)
+{
+    if (png.size() < 24) return 0;
+    int height = 0;
+    for (int i = 20; i < 24; ++i) height = height << 8 | static_cast<unsigned char>(png[static_cast<std::size_t>(i)]);
+    return height;
+}
+
+// The same two cues as other programs save them: the disc's subpictures are the
+// same pictures at the same times, whatever the file's encoding (Windows-1252
+// with every character it has at 0x80-0x9F under an ISO-8859-1 region, UTF-8
+// with and without a mark, UTF-16 with a mark and without one either way round)
+// and whatever style tags an editor wrote. The files stay as they were. In the
+// same run, two cues that overlap: both texts show while both run, cue 1 alone
+// before and after. With KELDARA_KEEP_TEST_OUTPUT=1 a frame of the UTF-8 title
+// with its subtitle is kept.
+TEST_F(SubtitleRunTest, TheSameTextInEveryEncodingAndWithStyleTagsGivesTheSameSubpictures)
+{
+    const std::string cp1252 = "1\r\n00:00:00,200 --> 00:00:01,400\r\nDon\x92t pay \x80" "5\x85 \x96 \x93now\x94 \x8Cuvre \xE0 No\xEBl\r\n"
+                               "\x82\x83\x84\x86\x87\x88\x89\x8A\x8B\x8E\x91\x95\x97\x98\x99\x9A\x9B\x9C\x9E\x9F\r\n\r\n"
                                "2\r\n00:00:01,500 --> 00:00:02,400\r\nGr\xFC\xDF" "e aus K\xF6ln\r\n";
-    const std::string utf8 = "1\n00:00:00,200 --> 00:00:01,400\nBonjour, \xC3\xA7" "a va ? \xC3\x89t\xC3\xA9 \xC3\xA0 No\xC3\xABl\n\n"
-                             "2\n00:00:01,500 --> 00:00:02,400\nGr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n";
-    std::string utf16 = "\xFF\xFE";   // the Latin-1 text's bytes are its code points
-    for (const char c : latin1) utf16 += c, utf16 += '\0';
+    const std::string line1 = "Don\xE2\x80\x99t pay \xE2\x82\xAC" "5\xE2\x80\xA6 \xE2\x80\x93 \xE2\x80\x9Cnow\xE2\x80\x9D \xC5\x92uvre \xC3\xA0 No\xC3\xABl";
+    const std::string line2 = "\xE2\x80\x9A\xC6\x92\xE2\x80\x9E\xE2\x80\xA0\xE2\x80\xA1\xCB\x86\xE2\x80\xB0\xC5\xA0\xE2\x80\xB9\xC5\xBD"
+                              "\xE2\x80\x98\xE2\x80\xA2\xE2\x80\x94\xCB\x9C\xE2\x84\xA2\xC5\xA1\xE2\x80\xBA\xC5\x93\xC5\xBE\xC5\xB8";
+    const std::string second = "2\n00:00:01,500 --> 00:00:02,400\nGr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n";
+    const std::string utf8 = "1\n00:00:00,200 --> 00:00:01,400\n" + line1 + "\n" + line2 + "\n\n" + second;
+    const std::string styled = "1\n00:00:00,200 --> 00:00:01,400\n{\\an8}<i>" + line1 + "</i>\n<font color=\"#ffff00\">" +
+                               line2 + "{\\fs40}</font>\n\n" + second;
     const std::vector<std::pair<std::string, std::string>> files = {
-        {"utf8.srt", utf8}, {"latin1.srt", latin1}, {"marked.srt", "\xEF\xBB\xBF" + utf8}, {"utf16.srt", utf16}};
+        {"utf8.srt", utf8},
+        {"cp1252.srt", cp1252},
+        {"marked.srt", "\xEF\xBB\xBF" + utf8},
+        {"utf16.srt", Utf16(utf8, true, true)},
+        {"utf16le.srt", Utf16(utf8, true, false)},
+        {"utf16be.srt", Utf16(utf8, false, false)},
+        {"styled.srt", styled}};
     for (const auto& [name, bytes] : files) {
         TQV_MovieImage* clip = AddClipFile(name.substr(0, name.size() - 4) + ".avi", 3);
         clip->SubtitleFile = Srt(name, bytes);
         clip->SubtitleFontSize = 28;
     }
+    AddClipFile("overlap.avi", 3)->SubtitleFile = Srt("overlap.srt", "1\n00:00:00,500 --> 00:00:02,500\nFirst and longer\n\n"
+                                                                     "2\n00:00:01,000 --> 00:00:02,000\nSecond\n");
     Build();
     for (const std::string& line : BuilderLog()) EXPECT_EQ(line.find("skipped"), std::string::npos) << line;
-    // The last clip's description: a UTF-16 file goes to spumux as UTF-8.
+    // The last clip's description: every file goes to spumux as UTF-8, the overlap split.
     EXPECT_NE(outsidetest::ReadText(program_ + "RES/subtitle.xml").find("characterset=\"UTF-8\""), std::string::npos);
     EXPECT_EQ(outsidetest::ReadText(program_ + "RES/Subtitle.srt"),
-              "1\n00:00:00,200 --> 00:00:01,400\nBonjour, \xC3\xA7" "a va ? \xC3\x89t\xC3\xA9 \xC3\xA0 No\xC3\xABl\n\n"
-              "2\n00:00:01,500 --> 00:00:02,400\nGr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln\n\n");
+              "1\n00:00:00,500 --> 00:00:01,000\nFirst and longer\n\n"
+              "2\n00:00:01,000 --> 00:00:02,000\nFirst and longer\nSecond\n\n"
+              "3\n00:00:02,000 --> 00:00:02,500\nFirst and longer\n\n");
     for (const auto& [name, bytes] : files) EXPECT_EQ(outsidetest::ReadText(media_ + name), bytes) << name;
 
     const std::string dest = work_ + "DVD_DISC";
     const std::string vob = dest + "/VIDEO_TS/VTS_01_1.VOB";
     const std::vector<disctest::Subpicture> pictures = disctest::ReadSubpictures({vob}, root_ + "/spu");
-    ASSERT_EQ(pictures.size(), 8u);
+    ASSERT_EQ(pictures.size(), files.size() * 2 + 3);
     const double title = pictures[2].start - 0.2;   // the titles follow each other in the stream
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
+    for (std::size_t i = 0; i < files.size() * 2; ++i) {
         SCOPED_TRACE(i);
         const disctest::Subpicture& first = pictures[i % 2];
         EXPECT_FALSE(pictures[i].png.empty());
@@ -311,6 +358,16 @@ TEST_F(SubtitleRunTest, TheSameTextInUtf8Utf16AndLatin1GivesTheSameSubpictures)
     EXPECT_NEAR(pictures[0].end, 1.4, 0.05);
     EXPECT_NEAR(pictures[1].start, 1.5, 0.05);
     EXPECT_NE(pictures[0].png, pictures[1].png);
+    // The overlap: cue 1 alone from 0.5 s, both (taller) from 1.0 to 2.0 s, cue 1 alone again until 2.5 s.
+    const disctest::Subpicture* overlap = &pictures[files.size() * 2];
+    const double at = files.size() * title;
+    const double want[3][2] = {{0.5, 1.0}, {1.0, 2.0}, {2.0, 2.5}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(overlap[i].start - at, want[i][0], 0.05) << i;
+        EXPECT_NEAR(overlap[i].end - at, want[i][1], 0.05) << i;
+    }
+    EXPECT_TRUE(overlap[0].png == overlap[2].png);
+    EXPECT_GT(PngHeight(overlap[1].png), PngHeight(overlap[0].png) * 3 / 2);
 
     // A frame of the UTF-8 title (the first) while its first cue shows, the subpictures drawn by ffmpeg.
     outsidetest::OutputFolder frames("keldara-subtitle-utf8-frame");

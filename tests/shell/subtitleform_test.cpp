@@ -61,13 +61,28 @@ const std::string kUtf8Cues = "1\r\n00:00:01,000 --> 00:00:02,000\r\nBonjour, \x
                               "2\r\n00:00:03,000 --> 00:00:04,000\r\nDeux\r\n";
 const char* const kShownCue = "Bonjour, \xC3\xA7" "a va ? \xC3\x89t\xC3\xA9 \xC3\xA0 No\xC3\xABl";
 
-// UTF-8 text as UTF-16 with its mark (the text here is below U+0800).
-std::string Utf16(const std::string& utf8, bool little)
+// Every character Windows-1252 has at 0x80-0x9F, as a Western editor saves it and in UTF-8.
+const std::string kCp1252Lines = "Don\x92t pay \x80" "5\x85 \x96 \x93now\x94 \x8Cuvre\r\n"
+                                 "\x82\x83\x84\x86\x87\x88\x89\x8A\x8B\x8E\x91\x95\x97\x98\x99\x9A\x9B\x9C\x9E\x9F";
+const std::string kCp1252AsUtf8[] = {
+    "Don\xE2\x80\x99t pay \xE2\x82\xAC" "5\xE2\x80\xA6 \xE2\x80\x93 \xE2\x80\x9Cnow\xE2\x80\x9D \xC5\x92uvre",
+    "\xE2\x80\x9A\xC6\x92\xE2\x80\x9E\xE2\x80\xA0\xE2\x80\xA1\xCB\x86\xE2\x80\xB0\xC5\xA0\xE2\x80\xB9\xC5\xBD\xE2\x80\x98"
+    "\xE2\x80\xA2\xE2\x80\x94\xCB\x9C\xE2\x84\xA2\xC5\xA1\xE2\x80\xBA\xC5\x93\xC5\xBE\xC5\xB8"};
+
+// UTF-8 text as UTF-16, with its mark or as editors that write none save it
+// (the text here is below U+10000).
+std::string Utf16(const std::string& utf8, bool little, bool mark = true)
 {
-    std::string out = little ? "\xFF\xFE" : "\xFE\xFF";
+    std::string out = !mark ? "" : little ? "\xFF\xFE" : "\xFE\xFF";
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         unsigned unit = static_cast<unsigned char>(utf8[i]);
-        if (unit >= 0xC0) unit = (unit & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        if (unit >= 0xE0) {
+            unit = (unit & 0x0F) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6 |
+                   (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
+            i += 2;
+        } else if (unit >= 0xC0) {
+            unit = (unit & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
+        }
         const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
         out += little ? low : high;
         out += little ? high : low;
@@ -211,6 +226,96 @@ TEST_F(SubtitleFormTest, Utf8AndUtf16FilesAreShownAsWrittenUnderAnyLanguage)
     dialog->kivComboBox_Language->OnChange(dialog->kivComboBox_Language);
     EXPECT_EQ(Memo()[2], "Bonjour, \xC3\xA7" "a va ? \xC3\x89t\xC3\xA9 \xC5\x95 No\xC3\xABl");
     EXPECT_EQ(ReadBytes(latin1), kLatin1Cues);
+}
+
+// Files as Windows and Linux editors write them: Windows-1252 under a region of
+// ISO-8859-1, UTF-16 without a mark, style tags. The "Text" page shows their
+// letters and the preview draws the cue as a plain UTF-8 file of the same text,
+// as the disc does: both lines, no tags. A file that is no text is refused.
+TEST_F(SubtitleFormTest, EditorsFilesShowTheirLettersAndThePreviewDrawsTheCueAsTheDiscDoes)
+{
+    const std::string timing = "1\r\n00:00:01,000 --> 00:00:02,000\r\n", second = "\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nDeux\r\n";
+    const std::string utf8Text = timing + kCp1252AsUtf8[0] + "\r\n" + kCp1252AsUtf8[1] + second;
+    const std::string plain = media() + "plain.srt", cp1252 = media() + "cp1252.srt", little = media() + "le.srt",
+                      big = media() + "be.srt", styled = media() + "styled.srt";
+    WriteBytes(plain, utf8Text);
+    WriteBytes(cp1252, timing + kCp1252Lines + second);
+    WriteBytes(little, Utf16(utf8Text, true, false));
+    WriteBytes(big, Utf16(utf8Text, false, false));
+    WriteBytes(styled, timing + "{\\an8}<i>" + kCp1252AsUtf8[0] + "</I>\r\n<font color=\"#ffff00\">{\\b1}" +
+                           kCp1252AsUtf8[1] + "</font>" + second);
+    const std::vector<TColor> drawn = CueArea(plain);
+    const std::vector<std::string> memo = Memo();
+    ASSERT_EQ(memo.size(), 8u);
+    EXPECT_EQ(memo[2], kCp1252AsUtf8[0]);
+    EXPECT_EQ(memo[3], kCp1252AsUtf8[1]);
+    for (const std::string& file : {cp1252, little, big, styled}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(CueArea(file) == drawn);
+        if (file != styled) {
+            EXPECT_EQ(Memo(), memo);
+        }
+    }
+
+    // 64 KiB on one line: the preview draws what the picture holds, the page its first 1,000 bytes.
+    const std::string longLine = media() + "long.srt";
+    WriteBytes(longLine, timing + std::string(64 * 1024, 'W') + second);
+    const std::vector<TColor> area = CueArea(longLine);
+    EXPECT_GT(std::count(area.begin(), area.end(), clWhite), 1000);
+    EXPECT_EQ(Memo()[2], std::string(1000, 'W'));
+
+    // A picture and a UTF-32 file are no subtitle files: Load File says so and takes neither.
+    const std::string picture = media() + "picture.srt", utf32 = media() + "utf32.srt";
+    WriteBytes(picture, std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x02\xD0", 20));
+    std::string wide;
+    for (const char c : utf8Text.substr(0, 40)) wide += std::string(1, c) + std::string(3, '\0');
+    WriteBytes(utf32, wide);
+    TQV_MovieImage* clip = Clip();
+    for (const std::string& file : {picture, utf32}) {
+        SCOPED_TRACE(file);
+        clip->SubtitleFile.clear();
+        ASSERT_TRUE(dialog->PrepareSubtitleDialog(clip, 1));
+        ScriptedDialogs().AnswerFiles({file});
+        dialog->kivButton_LoadSubtitleClick(nullptr);
+        ASSERT_FALSE(headless->MessageBoxes().empty());
+        EXPECT_EQ(headless->MessageBoxes().back().text,
+                  "\"" + file + "\" holds no readable text: it is not a subtitle file.");
+        EXPECT_EQ(dialog->kivButton_LoadSubtitle->Caption(), "Load File");
+        EXPECT_EQ(dialog->SubtitleFileName, "");
+        EXPECT_TRUE(Memo().empty());
+    }
+    // A clip that already has one (the file was replaced since): the page says why it shows nothing.
+    clip->SubtitleFile = picture;
+    ASSERT_TRUE(dialog->PrepareSubtitleDialog(clip, 1));
+    EXPECT_EQ(Memo(), (std::vector<std::string>{"\"" + picture + "\" holds no readable text: it is not a subtitle file."}));
+}
+
+// A 720x576 clip flagged 16:9: the preview shows it at that shape, as the clips
+// window and the designer do, so a circle of the picture is round.
+TEST_F(SubtitleFormTest, PreviewShowsAWidescreenClipAtItsDisplayShape)
+{
+    TQV_MovieImage* clip = Clip();
+    clip->VideoWidth = 720;
+    clip->VideoHeight = 576;
+    clip->PictureAspectX = 16;
+    clip->PictureAspectY = 9;
+    TBitmap& shot = *clip->Snapshot;
+    shot.SetSize(720, 576);
+    shot.Canvas()->Brush()->SetColor(clBlack);
+    shot.Canvas()->FillRect(Rect(0, 0, 720, 576));
+    // Round on a 16:9 screen: 400 lines high, 400 x 720 / 1024 pixels of the frame wide.
+    shot.Canvas()->Brush()->SetColor(clRed);
+    shot.Canvas()->Pen()->SetColor(clRed);
+    shot.Canvas()->Ellipse(Rect(219, 88, 219 + 281, 88 + 400));
+    ASSERT_TRUE(dialog->PrepareSubtitleDialog(clip, 1));
+    TBitmap& b = const_cast<TBitmap&>(dialog->Preview());
+    int left = b.Width(), right = -1, top = b.Height(), bottom = -1;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if (b.Canvas()->Pixels(x, y) == clRed)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_GT(bottom, top);
+    EXPECT_NEAR(static_cast<double>(right - left + 1) / (bottom - top + 1), 1.0, 0.02);
 }
 
 TEST_F(SubtitleFormTest, TextPageShowsTheFileFromItsFirstLineAfterLoadFile)

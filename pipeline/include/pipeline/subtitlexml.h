@@ -5,7 +5,7 @@
 
 struct SubtitleXmlValues {
     std::string subtitleFile;   // the copy spumux reads
-    std::string characterSet;   // the file's 8-bit encoding
+    std::string characterSet;   // the copy's encoding: "UTF-8"
     int fontSize = 24;
     std::string fontFile;       // "ARIAL.TTF"
     bool pal = true;            // 25 fps and 576 lines, else 29.97 and 480

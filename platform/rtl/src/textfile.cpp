@@ -11,6 +11,32 @@
 namespace {
 
 constexpr std::size_t kPiece = 64 * 1024;
+// How much of a file without a byte-order mark is looked at for UTF-16.
+constexpr std::size_t kSniff = 256;
+
+// A character no text file holds: the controls other than tab, the line and
+// page ends, and the end-of-file mark and escape some DOS tools leave.
+bool IsBinaryUnit(char32_t c)
+{
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A && c != 0x1B;
+}
+
+// UTF-16 without a mark, as editors tell it: in the first lines, which SubRip
+// and most text begin with ASCII, every other byte is zero. Bytes when not.
+TextEncoding UnmarkedUtf16(const unsigned char* bytes, std::size_t count)
+{
+    int little = 0, big = 0, other = 0, lineEnds = 0;
+    for (std::size_t i = 0; i + 1 < count && lineEnds < 2; i += 2) {
+        const unsigned char a = bytes[i], b = bytes[i + 1];
+        if (a && !b) ++little;
+        else if (!a && b) ++big;
+        else ++other;
+        if ((a == '\n' && !b) || (!a && b == '\n')) ++lineEnds;
+    }
+    if (little >= 2 && !big && other * 4 <= little) return TextEncoding::Utf16LE;
+    if (big >= 2 && !little && other * 4 <= big) return TextEncoding::Utf16BE;
+    return TextEncoding::Bytes;
+}
 
 } // namespace
 
@@ -26,6 +52,7 @@ struct TTextLineReader::State {
     bool ended = false;
     bool failed = false;
     bool skipLineFeed = false;     // a piece ended on CR: a line feed opening the next belongs to it
+    bool binary = false;           // a character no text file holds was read
     TextEncoding mark = TextEncoding::Bytes;
     TUtf8Scanner utf8;
     // UTF-16 units split between pieces.
@@ -67,7 +94,8 @@ struct TTextLineReader::State {
             if (highSurrogate) AppendUtf8(text, 0xFFFD);   // a high half without its low half
             highSurrogate = 0;
             if (unit >= 0xD800 && unit <= 0xDBFF) highSurrogate = unit;
-            else AppendUtf8(text, unit);                    // a lone low half becomes U+FFFD there
+            else AppendUtf8(text, unit);
+            binary = binary || IsBinaryUnit(unit);                    // a lone low half becomes U+FFFD there
         }
         if (ended && (oddByte >= 0 || highSurrogate)) AppendUtf8(text, 0xFFFD);
         if (ended) oddByte = -1, highSurrogate = 0;
@@ -86,6 +114,8 @@ bool TTextLineReader::IsOpen() const { return s_->file.Get() >= 0; }
 
 bool TTextLineReader::Failed() const { return s_->failed; }
 
+bool TTextLineReader::IsText() const { return !s_->binary; }
+
 TextEncoding TTextLineReader::Encoding() const
 {
     if (s_->mark != TextEncoding::Bytes) return s_->mark;
@@ -101,7 +131,7 @@ bool TTextLineReader::Fill()
         if (s.ended) return false;
         std::size_t got = 0;
         // The first piece holds the whole mark, however the reads come.
-        if (!s.Read(s.started ? 1 : 3, got)) {
+        if (!s.Read(s.started ? 1 : kSniff, got)) {
             s.failed = s.ended = true;
             return false;
         }
@@ -113,6 +143,7 @@ bool TTextLineReader::Fill()
             if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) s.mark = TextEncoding::Utf8, skip = 3;
             else if (at(0) == 0xFF && at(1) == 0xFE) s.mark = TextEncoding::Utf16LE, skip = 2;
             else if (at(0) == 0xFE && at(1) == 0xFF) s.mark = TextEncoding::Utf16BE, skip = 2;
+            else s.mark = UnmarkedUtf16(reinterpret_cast<const unsigned char*>(bytes), got);
             bytes += skip;
             got -= skip;
         }
@@ -121,6 +152,8 @@ bool TTextLineReader::Fill()
         } else {
             s.utf8.Feed(std::string_view(bytes, got));
             s.text.assign(bytes, got);
+            for (std::size_t i = 0; i < got && !s.binary; ++i)
+                s.binary = IsBinaryUnit(static_cast<unsigned char>(bytes[i]));
         }
     }
     return true;

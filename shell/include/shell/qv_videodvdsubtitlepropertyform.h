@@ -3,7 +3,8 @@
 // and language its subtitles get on the disc, and previews the first line
 // over the clip's snapshot at the disc's picture size. The file stays as it
 // is; only the dialog decodes it to show it: UTF-8 and UTF-16 files as such,
-// other files in the character set of the language chosen.
+// other files in the character set of the language chosen (Windows-1252 for
+// the ISO-8859-1 regions). A file that is no text is refused.
 #include "base/taskwindows.h"
 
 #include "rtl/textfile.h"
@@ -28,9 +29,9 @@ class TkivSkinForm;
 class TkivTabSheet;
 class TQV_MovieImage;
 
-// The text of entry n (negative counts as 0) of a SubRip file: the line after
-// the entry's timing line ("-->"), timing lines counted from the file's second
-// line on. "Can not get text from Subtitle file" when the file or the entry is
+// The text of entry n (negative counts as 0) of a SubRip file: the lines after
+// the entry's timing line ("-->") up to a blank or the next timing line, joined
+// by line feeds, timing lines counted from the file's second line on. "Can not get text from Subtitle file" when the file or the entry is
 // missing, or the file ends on the timing line. The bytes are the file's own
 // (a UTF-16 file's in UTF-8). Lines end with CR, LF or CR LF.
 std::string GetSubtitleText(const std::string& file, int n);
@@ -82,8 +83,9 @@ public:
 
 private:
     void SetFontControlsEnabled(bool enabled);
-    // Reads the file chosen (none: nothing) and shows it on the "Text" page.
-    void LoadTextBox();
+    // Reads the file chosen (none: nothing) and shows it on the "Text" page;
+    // false for a file that is no text, which the page does not show.
+    bool LoadTextBox();
     void ShowFileText();
     // The language box's character set: an 8-bit file's encoding.
     std::string ChosenCharacterSet() const;
@@ -93,5 +95,5 @@ private:
     std::unique_ptr<TBitmap> preview_;
     std::string fileText_;        // the page's lines as the file has them, each ended by CR LF
     TextEncoding fileEncoding_ = TextEncoding::Bytes;
-    std::string cueText_;         // entry CueIndex's text as the file has it
+    std::string cueText_;         // entry CueIndex's lines as the file has them
 };

@@ -127,12 +127,24 @@ TEST(TextLineReader, Utf16OfBothOrdersComesAsUtf8)
     // Halves without their pair, and an odd last byte, each become U+FFFD.
     WriteBytes(path, Utf16(u"a\xD800" u"b\xDC00" u"c", true) + "d");
     EXPECT_EQ(ReadAll(path), Lines{"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD"});
-    // Without a mark UTF-16 is not guessed.
-    WriteBytes(path, Utf16(u"ab\n", true, false));
-    TextEncoding encoding{};
-    const Lines raw = {std::string("a\0b\0", 4), std::string("\0", 1)};
-    EXPECT_EQ(ReadAll(path, &encoding), raw);
-    EXPECT_EQ(encoding, TextEncoding::Bytes);
+    // Without a mark, UTF-16 as editors tell it: every other byte of the first lines is zero.
+    for (const bool little : {true, false}) {
+        WriteBytes(path, Utf16(u"12\n\u00E9t\u00E9 \u20AC\n", little, false));
+        TextEncoding encoding{};
+        EXPECT_EQ(ReadAll(path, &encoding), (Lines{"12", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"}));
+        EXPECT_EQ(encoding, little ? TextEncoding::Utf16LE : TextEncoding::Utf16BE);
+    }
+    // Zero bytes of no UTF-16 (UTF-32 here) are no text; 8-bit text with a DOS end mark is.
+    WriteBytes(path, std::string("a\0\0\0b\0\0\0\n\0\0\0", 12));
+    TTextLineReader wide(path);
+    for (std::string line; wide.ReadLine(line);) {
+    }
+    EXPECT_FALSE(wide.IsText());
+    WriteBytes(path, "caf\xE9\tcr\xE8me\r\n\x1A");
+    TTextLineReader eightBit(path);
+    for (std::string line; eightBit.ReadLine(line);) {
+    }
+    EXPECT_TRUE(eightBit.IsText());
 }
 
 TEST(TextLineReader, CutsOverlongLinesAndAnswersFalseForWhatCannotBeRead)

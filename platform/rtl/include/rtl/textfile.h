@@ -1,6 +1,7 @@
 #pragma once
 // Text files as other programs write them: 8-bit text of some character set,
-// UTF-8 with or without a byte-order mark, UTF-16 with one; lines ended by
+// UTF-8 with or without a byte-order mark, UTF-16 with one or without (told by
+// the zero bytes of its first lines, as editors tell it); lines ended by
 // CR, LF or CR LF, mixed within one file. Read in pieces, so that a file of any
 // size costs one piece and one line of memory.
 #include "rtl/export.h"
@@ -29,8 +30,12 @@ public:
     // end of the file, or when a read failed (Failed tells).
     bool ReadLine(std::string& line);
     bool Failed() const;
+    // No character read so far is one that no text file holds (NUL and the
+    // other controls but tab, line and page ends): false for a picture, a
+    // program or a UTF-32 file. Final once ReadLine answered false.
+    bool IsText() const;
     // The file's encoding as far as it was read: what its byte-order mark
-    // names; without one UTF-8 when every byte was part of a well-formed UTF-8
+    // names, or UTF-16 told by its zero bytes; else UTF-8 when every byte was part of a well-formed UTF-8
     // character and some was not ASCII, else Bytes. Final once ReadLine
     // answered false.
     TextEncoding Encoding() const;
