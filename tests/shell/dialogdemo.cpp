@@ -2,7 +2,9 @@
 //   dialogdemo moment   the clip property dialog picking a chapter start
 //   dialogdemo text     the clip property dialog editing a title text
 //   dialogdemo chapter  the chapter setup dialog on the clip's chapters
-//   dialogdemo subtitle the subtitle dialog on an ISO-8859-1 file with accented text
+//   dialogdemo subtitle the subtitle dialog on a Windows-1252 file with curly quotes, the
+//                       euro sign and style tags, over a 720x576 clip flagged 16:9 whose
+//                       picture is a circle
 //   dialogdemo subtitle-utf8 [text]
 //                       the same on a UTF-8 file with a byte-order mark (old Mac line
 //                       ends), on its "Text" page when asked
@@ -83,11 +85,16 @@ int ShowChapterSetup()
 }
 
 // The clip's snapshot a picture ffmpeg draws, its subtitle file three cues in
-// Latin-1, or in UTF-8 with a mark and CR line ends as an old Mac program saves them.
+// Windows-1252 with style tags, or in UTF-8 with a mark and CR line ends as an
+// old Mac program saves them.
 int ShowSubtitle(const testkit::TempFolder& folder, bool utf8, bool textPage)
 {
     const std::string snapshot = folder.File("snapshot.bmp"), srt = folder.File("Vacances d'\xC3\xA9t\xC3\xA9.srt");
-    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i mandelbrot=size=320x240 -ss 2 -frames:v 1 "
+    // The 8-bit file's clip: 720x576 flagged 16:9, its picture a circle round on a 16:9 screen.
+    const std::string picture = utf8 ? "mandelbrot=size=320x240 -ss 2"
+                                     : "nullsrc=s=720x576,geq=lum='if(lt(hypot((X-360)*1024/720\\,Y-288)\\,200)\\,200\\,40)'"
+                                       ":cb=128:cr=128";
+    const std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i \"" + picture + "\" -frames:v 1 "
                                 "-pix_fmt bgr24 '" + snapshot + "'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "dialogdemo: ffmpeg drew no snapshot\n");
     if (FILE* f = std::fopen(srt.c_str(), "wb")) {
@@ -97,7 +104,8 @@ int ShowSubtitle(const testkit::TempFolder& folder, bool utf8, bool textPage)
                        "3\r00:00:07,000 --> 00:00:09,000\r\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1\r",
                        f);
         else
-            std::fputs("1\r\n00:00:01,000 --> 00:00:03,000\r\nD\xE9j\xE0 vu \xE0 la plage, \xE7" "a c'est l'\xE9t\xE9 !\r\n\r\n"
+            std::fputs("1\r\n00:00:01,000 --> 00:00:03,000\r\n{\\an8}<i>D\xE9j\xE0 vu \x96 \x93\xE7" "a c\x92" "est l\x92\xE9t\xE9\x94\x85</i>\r\n"
+                       "<font color=\"#ffff00\">\x8Cuvre \xE0 \x80" "5</font>\r\n\r\n"
                        "2\r\n00:00:04,000 --> 00:00:06,000\r\nGr\xFC\xDF" "e aus K\xF6ln\r\n\r\n"
                        "3\r\n00:00:07,000 --> 00:00:09,000\r\nNa\xEFve \xC9l\xE8ve\r\n",
                        f);
@@ -109,6 +117,10 @@ int ShowSubtitle(const testkit::TempFolder& folder, bool utf8, bool textPage)
     for (int i = 0; i < 3; ++i) RegionLanguage[i] = names[i], CharacterSet[i] = "ISO-8859-1";
     TQV_MovieImage& clip = *MyMovieImage[0];
     clip.Snapshot->LoadFromFile(snapshot);
+    if (!utf8) {
+        clip.VideoWidth = 720, clip.VideoHeight = 576;
+        clip.PictureAspectX = 16, clip.PictureAspectY = 9;
+    }
     clip.SubtitleFile = srt;
     clip.SubtitleLanguage = 1;
     clip.SubtitleFontName = "Liberation Sans";
