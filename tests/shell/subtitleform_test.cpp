@@ -231,7 +231,8 @@ TEST_F(SubtitleFormTest, Utf8AndUtf16FilesAreShownAsWrittenUnderAnyLanguage)
 // Files as Windows and Linux editors write them: Windows-1252 under a region of
 // ISO-8859-1, UTF-16 without a mark, style tags. The "Text" page shows their
 // letters and the preview draws the cue as a plain UTF-8 file of the same text,
-// as the disc does: both lines, no tags. A file that is no text is refused.
+// as the disc does: both lines (where the dialog's first design drew the first
+// line only), no tags. A file that is no text is refused.
 TEST_F(SubtitleFormTest, EditorsFilesShowTheirLettersAndThePreviewDrawsTheCueAsTheDiscDoes)
 {
     const std::string timing = "1\r\n00:00:01,000 --> 00:00:02,000\r\n", second = "\r\n\r\n2\r\n00:00:03,000 --> 00:00:04,000\r\nDeux\r\n";

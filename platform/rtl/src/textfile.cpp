@@ -94,8 +94,8 @@ struct TTextLineReader::State {
             if (highSurrogate) AppendUtf8(text, 0xFFFD);   // a high half without its low half
             highSurrogate = 0;
             if (unit >= 0xD800 && unit <= 0xDBFF) highSurrogate = unit;
-            else AppendUtf8(text, unit);
-            binary = binary || IsBinaryUnit(unit);                    // a lone low half becomes U+FFFD there
+            else AppendUtf8(text, unit);                    // a lone low half becomes U+FFFD there
+            binary = binary || IsBinaryUnit(unit);
         }
         if (ended && (oddByte >= 0 || highSurrogate)) AppendUtf8(text, 0xFFFD);
         if (ended) oddByte = -1, highSurrogate = 0;
