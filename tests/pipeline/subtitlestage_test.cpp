@@ -301,9 +301,9 @@ int PngHeight(const std::string& png)
 // with every character it has at 0x80-0x9F under an ISO-8859-1 region, UTF-8
 // with and without a mark, UTF-16 with a mark and without one either way round)
 // and whatever style tags an editor wrote. The files stay as they were. In the
-// same run, two cues that overlap: both texts show while both run, cue 1 alone
-// before and after. With KELDARA_KEEP_TEST_OUTPUT=1 a frame of the UTF-8 title
-// with its subtitle is kept.
+// same run, a cue of one 64 KiB line, and two cues that overlap: both texts
+// show while both run, cue 1 alone before and after. With
+// KELDARA_KEEP_TEST_OUTPUT=1 a frame of the UTF-8 title with its subtitle is kept.
 TEST_F(SubtitleRunTest, TheSameTextInEveryEncodingAndWithStyleTagsGivesTheSameSubpictures)
 {
     const std::string cp1252 = "1\r\n00:00:00,200 --> 00:00:01,400\r\nDon\x92t pay \x80" "5\x85 \x96 \x93now\x94 \x8Cuvre \xE0 No\xEBl\r\n"
@@ -329,6 +329,9 @@ TEST_F(SubtitleRunTest, TheSameTextInEveryEncodingAndWithStyleTagsGivesTheSameSu
         clip->SubtitleFile = Srt(name, bytes);
         clip->SubtitleFontSize = 28;
     }
+    std::string words;   // one line of 64 KiB
+    while (words.size() < 64 * 1024) words += "Wide ww ";
+    AddClipFile("long.avi", 3)->SubtitleFile = Srt("long.srt", "1\n00:00:00,500 --> 00:00:01,500\n" + words + "\n");
     AddClipFile("overlap.avi", 3)->SubtitleFile = Srt("overlap.srt", "1\n00:00:00,500 --> 00:00:02,500\nFirst and longer\n\n"
                                                                      "2\n00:00:01,000 --> 00:00:02,000\nSecond\n");
     Build();
@@ -344,7 +347,7 @@ TEST_F(SubtitleRunTest, TheSameTextInEveryEncodingAndWithStyleTagsGivesTheSameSu
     const std::string dest = work_ + "DVD_DISC";
     const std::string vob = dest + "/VIDEO_TS/VTS_01_1.VOB";
     const std::vector<disctest::Subpicture> pictures = disctest::ReadSubpictures({vob}, root_ + "/spu");
-    ASSERT_EQ(pictures.size(), files.size() * 2 + 3);
+    ASSERT_EQ(pictures.size(), files.size() * 2 + 1 + 3);
     const double title = pictures[2].start - 0.2;   // the titles follow each other in the stream
     for (std::size_t i = 0; i < files.size() * 2; ++i) {
         SCOPED_TRACE(i);
@@ -358,9 +361,11 @@ TEST_F(SubtitleRunTest, TheSameTextInEveryEncodingAndWithStyleTagsGivesTheSameSu
     EXPECT_NEAR(pictures[0].end, 1.4, 0.05);
     EXPECT_NEAR(pictures[1].start, 1.5, 0.05);
     EXPECT_NE(pictures[0].png, pictures[1].png);
+    // The long line: one picture, at its time.
+    EXPECT_NEAR(pictures[files.size() * 2].start - files.size() * title, 0.5, 0.05);
     // The overlap: cue 1 alone from 0.5 s, both (taller) from 1.0 to 2.0 s, cue 1 alone again until 2.5 s.
-    const disctest::Subpicture* overlap = &pictures[files.size() * 2];
-    const double at = files.size() * title;
+    const disctest::Subpicture* overlap = &pictures[files.size() * 2 + 1];
+    const double at = (files.size() + 1) * title;
     const double want[3][2] = {{0.5, 1.0}, {1.0, 2.0}, {2.0, 2.5}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(overlap[i].start - at, want[i][0], 0.05) << i;
