@@ -231,12 +231,25 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton_StopClick(TObject*)
 
 void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton1Click(TObject*)
 {
+    if (closeAfterRun_) return;   // cancelling already: the window closes when the writer lets go
     if (Running()) {
         if (MessageDlg("Sure to close?\nDisc may be damaged!", mtWarning, MsgButtons({mbYes, mbNo})) != mrYes) return;
-        dvdStage_->AbortWrite();
+        // A writer in the middle of a drive's command lets go only when the
+        // command returns: the window keeps answering until then, and closes
+        // when the run has ended.
+        const bool dvdWriting = dvdStage_->AbortWrite();
+        const bool cdWriting = cdStage_->AbortBurn();
+        if (dvdWriting || cdWriting) {
+            closeAfterRun_ = true;
+            return;
+        }
         dvdStage_->RunEnded();   // an image being built is cancelled
-        cdStage_->AbortBurn();   // a CD write is aborted and waited for
     }
+    CloseTrayAndWindow();
+}
+
+void TQV_Video_DVD_Disc_Burning_Process_Form::CloseTrayAndWindow()
+{
     if (CdKind()) cdStage_->CloseTray();
     else dvdStage_->CloseTray();
     Close();
@@ -252,7 +265,7 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::TimerTimer(TObject*)
 void TQV_Video_DVD_Disc_Burning_Process_Form::FormClose(TObject*, TCloseAction&)
 {
     dvdStage_->Release();
-    FinishRun(false);
+    if (Running()) FinishRun(false);   // a run that ended has said so once
 }
 
 void TQV_Video_DVD_Disc_Burning_Process_Form::WndProc(TMessage& Message)
@@ -275,6 +288,9 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::WndProc(TMessage& Message)
         return;
     case MSG_CDWRITE_DONE:
         cdStage_->WriteDone(Message.WParam);
+        return;
+    case WM_CLOSE:
+        kivImageButton1Click(nullptr);   // as the close button: asked during a run, the tray closed
         return;
     default:
         TForm::WndProc(Message);
@@ -328,5 +344,10 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::FinishRun(bool finished)
         Log("Process finished.");
     } else {
         Log("Process is terminated.");
+    }
+    if (closeAfterRun_) {
+        // Close was confirmed while the writer held the drive: it has let go.
+        closeAfterRun_ = false;
+        PostMessage(Handle(), WM_CLOSE, 0, 0);
     }
 }

@@ -101,8 +101,10 @@ private:
     void ShowRunning(bool running);
     void StartCdRun();
     void StartDvdRun();
+    void CloseTrayAndWindow();
 
     std::unique_ptr<BurnStage> dvdStage_;
     std::unique_ptr<CdBurnStage> cdStage_;
     int cdStartTick_ = 0;   // Clock's tick when the CD write began
+    bool closeAfterRun_ = false;   // Close was confirmed during a write: the window goes when the run ends
 };
