@@ -53,6 +53,7 @@ TQV_Video_DVD_Disc_Burning_Process_Form::TQV_Video_DVD_Disc_Burning_Process_Form
     SetColor(0x5A3015);
     kivSkinForm1 = ApplyProgramSkin(this, kSkinFile, kWidth, kHeight);
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnCloseQuery = [this](TObject*, bool& canClose) { CloseQuery(canClose); };
 
     const BurnerDeviceGroup device = NewBurnerDeviceGroup(
         this, "kivGroupBox1", {kGroup, kDriveLabel, kDrive, kSpeedLabel, kSpeed, kVolumeLabel, kVolume}, kTextColor);
@@ -229,30 +230,41 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton_StopClick(TObject*)
     Box("Can not stop burning process!", mtInformation);
 }
 
-void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton1Click(TObject*)
+bool TQV_Video_DVD_Disc_Burning_Process_Form::ConfirmClose()
 {
-    if (closeAfterRun_) return;   // cancelling already: the window closes when the writer lets go
-    if (Running()) {
-        if (MessageDlg("Sure to close?\nDisc may be damaged!", mtWarning, MsgButtons({mbYes, mbNo})) != mrYes) return;
-        // A writer in the middle of a drive's command lets go only when the
-        // command returns: the window keeps answering until then, and closes
-        // when the run has ended.
-        const bool dvdWriting = dvdStage_->AbortWrite();
-        const bool cdWriting = cdStage_->AbortBurn();
-        if (dvdWriting || cdWriting) {
-            closeAfterRun_ = true;
-            return;
-        }
-        dvdStage_->RunEnded();   // an image being built is cancelled
+    if (closeAfterRun_) return false;   // cancelling already: the window closes when the writer lets go
+    if (!Running()) return true;
+    if (MessageDlg("Sure to close?\nDisc may be damaged!", mtWarning, MsgButtons({mbYes, mbNo})) != mrYes) return false;
+    // A writer in the middle of a drive's command lets go only when the
+    // command returns: the window keeps answering until then, and closes
+    // when the run has ended.
+    const bool dvdWriting = dvdStage_->AbortWrite();
+    const bool cdWriting = cdStage_->AbortBurn();
+    if (dvdWriting || cdWriting) {
+        closeAfterRun_ = true;
+        return false;
     }
-    CloseTrayAndWindow();
+    dvdStage_->RunEnded();   // an image being built is cancelled
+    return true;
 }
 
-void TQV_Video_DVD_Disc_Burning_Process_Form::CloseTrayAndWindow()
+void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton1Click(TObject*)
 {
+    if (!ConfirmClose()) return;
     if (CdKind()) cdStage_->CloseTray();
     else dvdStage_->CloseTray();
+    closeConfirmed_ = true;
     Close();
+}
+
+void TQV_Video_DVD_Disc_Burning_Process_Form::CloseQuery(bool& canClose)
+{
+    // The window manager's close goes through the same question as the close button.
+    if (closeConfirmed_) {
+        closeConfirmed_ = false;
+        return;
+    }
+    canClose = ConfirmClose();
 }
 
 void TQV_Video_DVD_Disc_Burning_Process_Form::TimerTimer(TObject*)

@@ -846,11 +846,12 @@ protected:
         burning->Timer->SetEnabled(true);
         burning->ImageReady(cue, bin);
     }
-    // Close and Yes while the recorder holds a command: the click returns at
-    // once, the window handles a message posted meanwhile within 0.2 s and
+    // Close and Yes (the close button's, or the window manager's with
+    // `byWindowManager`) while the recorder holds a command: the click returns
+    // at once, the window handles a message posted meanwhile within 0.2 s and
     // stays with its run until the drive answers; then the run ends and the
     // window closes. The log at the end.
-    Lines CloseWhileHeld(testkit::VirtualRecorder& recorder)
+    Lines CloseWhileHeld(testkit::VirtualRecorder& recorder, bool byWindowManager = false)
     {
         using namespace std::chrono;
         EXPECT_TRUE(PumpUntil([&] { return recorder.Stalled() || !burning->Running(); }, 60));
@@ -858,7 +859,10 @@ protected:
         burning->Show();
         headless->AnswerNextMessageBox(mrYes);
         const auto clicked = steady_clock::now();
-        burning->kivImageButton1Click(nullptr);
+        if (byWindowManager)
+            burning->Close();
+        else
+            burning->kivImageButton1Click(nullptr);
         EXPECT_LT(steady_clock::now() - clicked, milliseconds(200));
         EXPECT_EQ(BurnLog().back(), kCancellingBurnText);
         constexpr UINT kPing = WM_USER + 61;
@@ -965,11 +969,11 @@ TEST_F(DriveAnswerTest, CloseWhileTheDriveHoldsACommandNeverFreezesTheWindow)
         EXPECT_TRUE(recorder_->Recorder().DiscComplete());
     }
     {
-        SCOPED_TRACE("DVD closing command held");
+        SCOPED_TRACE("DVD closing command held, the window manager's close");
         testkit::RecorderFaults faults;
         faults.stallOpcode = 0x5B;
         Lines log;
-        BurnDvd(faults, [&](testkit::VirtualRecorder& recorder) { log = CloseWhileHeld(recorder); });
+        BurnDvd(faults, [&](testkit::VirtualRecorder& recorder) { log = CloseWhileHeld(recorder, true); });
         EXPECT_EQ(From(log, kCancellingBurnText),
                   (Lines{kCancellingBurnText, "Write is complete and sucessful.", "Ejecting the disc >>>",
                          "Process finished."}))
