@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::uint32_t kRawSector = 2352;
 constexpr std::int64_t kMinCacheSize = 2097152;
+// The read-ahead cache fills within a minute, or the image cannot be read fast enough to be burnt.
 constexpr std::uint64_t kCacheWaitMs = 60000;
 // A drive whose buffer is full, or that is not ready yet, is asked again every
 // kBusyRetryMs: 5000 times is about 8 minutes, the most a drive takes to get

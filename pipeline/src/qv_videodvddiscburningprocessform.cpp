@@ -53,7 +53,7 @@ TQV_Video_DVD_Disc_Burning_Process_Form::TQV_Video_DVD_Disc_Burning_Process_Form
     SetColor(0x5A3015);
     kivSkinForm1 = ApplyProgramSkin(this, kSkinFile, kWidth, kHeight);
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
-    OnCloseQuery = [this](TObject*, bool& canClose) { CloseQuery(canClose); };
+    OnCloseQuery = [this](TObject*, bool& canClose) { AnswerCloseQuery(canClose); };
 
     const BurnerDeviceGroup device = NewBurnerDeviceGroup(
         this, "kivGroupBox1", {kGroup, kDriveLabel, kDrive, kSpeedLabel, kSpeed, kVolumeLabel, kVolume}, kTextColor);
@@ -257,7 +257,7 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton1Click(TObject*)
     Close();
 }
 
-void TQV_Video_DVD_Disc_Burning_Process_Form::CloseQuery(bool& canClose)
+void TQV_Video_DVD_Disc_Burning_Process_Form::AnswerCloseQuery(bool& canClose)
 {
     // The window manager's close goes through the same question as the close button.
     if (closeConfirmed_) {

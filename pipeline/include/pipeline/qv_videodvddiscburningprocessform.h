@@ -104,7 +104,7 @@ private:
     // Close's question during a run: true when the window may close now;
     // false when the user keeps it, or while the writer has yet to let go.
     bool ConfirmClose();
-    void CloseQuery(bool& canClose);
+    void AnswerCloseQuery(bool& canClose);
 
     std::unique_ptr<BurnStage> dvdStage_;
     std::unique_ptr<CdBurnStage> cdStage_;
