@@ -824,6 +824,7 @@ protected:
         testkit::VirtualRecorder& recorder = Recorder(testkit::Medium::Blank(testkit::MediumKind::DvdR), "dvd.iso");
         recorder.SetFaults(faults);
         EXPECT_TRUE(burning->InitBurningProcess(1, dvd_));
+        burning->Show();
         burning->kivImageButton_StartClick(nullptr);
         EXPECT_TRUE(burning->Running()) << ::testing::PrintToString(BurnLog());
         if (during) during(recorder);
@@ -879,6 +880,7 @@ protected:
         EXPECT_TRUE(recorder.Stalled());
         EXPECT_TRUE(burning->Running());
         EXPECT_TRUE(burning->Visible());
+        testkit::ShootWindow(*headless, *burning, "cancelling");
         LetWriterGo();
         EXPECT_TRUE(PumpUntil([&] { return !burning->Visible(); }, 60));
         EXPECT_FALSE(burning->Running());
@@ -936,6 +938,7 @@ TEST_F(DriveAnswerTest, ADvdLeftOpenEndsAsAFailureWithTheDrivesReason)
         EXPECT_EQ(BoxesSince(boxes), (Lines{c.reason}));
         EXPECT_EQ(EndLines(log), 1);
         EXPECT_FALSE(recorder_->Recorder().DiscComplete());
+        testkit::ShootWindow(*headless, *burning, std::string("dvd-open-") + c.name);
     }
 }
 
