@@ -16,8 +16,35 @@ namespace {
 
 constexpr std::uint32_t kRawSector = 2352;
 constexpr std::int64_t kMinCacheSize = 2097152;
+// The read-ahead cache fills within a minute, or the image cannot be read fast enough to be burnt.
 constexpr std::uint64_t kCacheWaitMs = 60000;
+// A drive whose buffer is full, or that is not ready yet, is asked again every
+// kBusyRetryMs: 5000 times is about 8 minutes, the most a drive takes to get
+// ready after a load or to drain its buffer.
 constexpr int kBusyRetries = 5000;
+constexpr std::uint32_t kBusyRetryMs = 100;
+// After this many retries of one block the burn says, once, that it waits for the drive.
+constexpr int kBusyRetriesBeforeNotice = 50;
+// The 2-second pregap of track 1 (150 sectors of 2352 bytes), which a drive
+// writing track at once writes by itself before the first sector it is sent.
+constexpr std::int64_t kPregapBytes = 150 * 2352;
+// Time-outs of the commands, from the drives' figures: a WRITE (10) of one
+// block takes at most 2 minutes even at 1x with the buffer full; a flush that
+// closes a track writes its run-out and may take up to 5 minutes; the closing
+// flush of the disc returns at once (Immed) and is given 2 minutes.
+constexpr int kWriteTimeoutMs = 120000;
+constexpr int kTrackFlushTimeoutMs = 300000;
+constexpr int kCloseFlushTimeoutMs = 120000;
+// Writing the lead-in and lead-out after the close: up to 4 minutes, asked every 5 s.
+constexpr int kCloseReadyWaitMs = 240000;
+constexpr int kCloseReadyIntervalMs = 5000;
+// Track at once: a CLOSE SESSION answered "wait" (busy, becoming ready, long
+// write in progress) is sent again every kCloseRetryMs for at most
+// kCloseSessionWaitMs in all, as long as the lead-in and lead-out may take.
+constexpr std::uint64_t kCloseRetryMs = 1000;
+constexpr std::uint64_t kCloseSessionWaitMs = 240000;
+// Waits are cut in slices this long, so that an abort ends them within one.
+constexpr std::uint32_t kAbortSliceMs = 100;
 
 // What the drive takes of each sector: where it begins in the sector's 2352 bytes, and how many bytes.
 struct SentPart {
@@ -128,7 +155,10 @@ private:
     // Track at once, before a track's first block: the track before it closed
     // (all but the first), the track's write parameters, where it starts; "" or why not.
     std::string StartTrack(int track, bool first, std::int32_t& address);
-    // Track at once: CLOSE SESSION, retried while the drive is busy or not ready; "" or why not.
+    // Waits for the read-ahead cache to fill; "" or why it did not.
+    std::string WaitForCache();
+    // Track at once: CLOSE SESSION, sent again while the drive says to wait
+    // (for a bounded time, and not after an abort); "" or why not.
     std::string CloseSession();
     // Flushes and closes the disc and lets the tray go; "" or why the disc may not be closed.
     std::string Close(std::uint8_t kind);
@@ -160,7 +190,7 @@ std::string TThreadedWrite::WriteBlock(std::int32_t address, std::uint16_t secto
     const std::vector<std::uint8_t> command(cdb, cdb + sizeof cdb);
     for (int attempt = 0; attempt < kBusyRetries; ++attempt) {
         TSRB_ExecSCSICmd srb;
-        if (burner_.Run(command, SRB_DIR_OUT, const_cast<std::uint8_t*>(data), bytes, 120000, &srb) ||
+        if (burner_.Run(command, SRB_DIR_OUT, const_cast<std::uint8_t*>(data), bytes, kWriteTimeoutMs, &srb) ||
             srb.SRB_Status == SS_PENDING)
             return {};
         const TScsiErrorRecord record = burner_.ErrorRecord();
@@ -172,17 +202,47 @@ std::string TThreadedWrite::WriteBlock(std::int32_t address, std::uint16_t secto
             return std::string(ERR_WRITEERROR) + " [" + record.LastError + "]";
         if (burner_.abortWrite_)
             return std::string(ERR_ABORTED);
-        Sleep(100);
+        if (attempt == kBusyRetriesBeforeNotice)
+            burner_.waitingForDrive_ = true;
+        Sleep(kBusyRetryMs);
     }
     return std::string(ERR_DEVICEBUSY);
+}
+
+std::string TThreadedWrite::WaitForCache()
+{
+    const std::uint64_t start = GetTickCount64();
+    std::string error;
+    while (!cache_->WaitReady(kAbortSliceMs)) {
+        if (burner_.abortWrite_)
+            cache_->Abort();
+        if (GetTickCount64() - start >= kCacheWaitMs) {
+            cache_->Abort();
+            error = ERR_SREADERROR;
+            break;
+        }
+    }
+    if (error.empty())
+        error = cache_->Error();
+    if (error.empty() && burner_.abortWrite_)
+        error = ERR_ABORTED;
+    return error;
 }
 
 void TThreadedWrite::Execute()
 {
     TCueBurner& b = burner_;
     SetCurrentThreadPriority(tpTimeCritical);   // best effort
+    // The cache fills here, not on the thread that started the burn: that one
+    // may be a window's, which must go on answering meanwhile.
+    if (std::string error = WaitForCache(); !error.empty()) {
+        StopCache();
+        b.DebugMsg(">>> " + error, 0);
+        b.FinishBurn(error);
+        return;
+    }
     const bool tao = b.WriteMethod == wmTAO;
-    b.BytesWritten = tao ? 352800 : 0;
+    b.BytesWritten = tao ? kPregapBytes : 0;
     const std::uint8_t kind = b.DiscType();
     // The drive is woken, loaded and wound back; SEND CUE SHEET below tells
     // whether it took the disc, so these answers decide nothing by themselves.
@@ -289,7 +349,7 @@ std::string TThreadedWrite::StartTrack(int track, bool first, std::int32_t& addr
     TCueBurner& b = burner_;
     if (!first) {
         // The drive closes the track it was writing once it has written what it holds.
-        if (!b.FlushCache(300000, false))
+        if (!b.FlushCache(kTrackFlushTimeoutMs, false))
             return CommandFailedText(0x35, b.LastError());
         (void)b.TestUnitReady(5000);   // both only position the drive
         (void)b.Rewind();
@@ -308,14 +368,21 @@ std::string TThreadedWrite::StartTrack(int track, bool first, std::int32_t& addr
 std::string TThreadedWrite::CloseSession()
 {
     TCueBurner& b = burner_;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::uint64_t start = GetTickCount64();
+    for (;;) {
         if (b.CloseTrack(true, true, 0))
             return {};
+        // Only "wait" is worth asking again: a drive that is busy, becoming ready
+        // or still writing. Any other answer (no medium, say) is final.
         const TScsiErrorRecord record = b.ErrorRecord();
-        const std::uint8_t key = record.Sense[2] & 0x0F;
-        if (!record.TargetBusy && !(record.SenseValid && key == 0x02))
+        const bool wait = record.TargetBusy || (record.SenseValid && IsNotReadyYet(record.Sense.data()));
+        if (!wait || GetTickCount64() - start >= kCloseSessionWaitMs)
             break;
-        Sleep(1000);
+        for (std::uint64_t slept = 0; slept < kCloseRetryMs; slept += kAbortSliceMs) {
+            if (b.abortWrite_)
+                return std::string(ERR_ABORTED);
+            Sleep(kAbortSliceMs);
+        }
     }
     return CommandFailedText(0x5B, b.LastError());
 }
@@ -327,7 +394,7 @@ std::string TThreadedWrite::Close(std::uint8_t kind)
     b.mediumCommand_ = true;
     // The disc is closed once the drive has written what it holds: a flush that
     // fails or never ends leaves a disc that is not closed.
-    if (!b.FlushCache(120000, true))
+    if (!b.FlushCache(kCloseFlushTimeoutMs, true))
         error = CommandFailedText(0x35, b.LastError());
     if (error.empty() && b.WriteMethod == wmTAO) {
         // The session's lead-in and lead-out: a CD-ROM XA disc when its tracks are mode 2.
@@ -336,7 +403,7 @@ std::string TThreadedWrite::Close(std::uint8_t kind)
         else
             error = CloseSession();
     }
-    if (error.empty() && !b.WaitForReady(240000, 5000))
+    if (error.empty() && !b.WaitForReady(kCloseReadyWaitMs, kCloseReadyIntervalMs))
         error = CommandFailedText(0x35, std::string(ERR_TIMEOUT));
     // The next burn writes its own page: a refused reset leaves nothing wrong.
     (void)b.SetWriteParams(false, b.UnderrunProtection, dkCDR);
@@ -469,8 +536,6 @@ void TCueBurner::Fail(const std::string& text)
 {
     DebugMsg(">>> " + text, 0);
     SetLastError(text);
-    if (OnWriteDone)
-        OnWriteDone(this, text);
 }
 
 void TCueBurner::FinishBurn(const std::string& error)
@@ -525,37 +590,14 @@ bool TCueBurner::BurnCD()
             return false;
         }
     }
-    auto cache = std::make_shared<TCueCacheThread>(cacheSize_, que_, 352800, BytesToWrite.load());
+    auto cache = std::make_shared<TCueCacheThread>(cacheSize_, que_, kPregapBytes, BytesToWrite.load());
     {
         std::lock_guard<std::mutex> guard(burnMutex_);
         cache_ = cache;
         exclusive_ = exclusive;
     }
-    const std::uint64_t start = GetTickCount64();
-    std::string error;
-    while (!cache->WaitReady(100)) {
-        if (abortWrite_)
-            cache->Abort();
-        if (GetTickCount64() - start >= kCacheWaitMs) {
-            cache->Abort();
-            error = ERR_SREADERROR;
-            break;
-        }
-    }
-    if (error.empty())
-        error = cache->Error();
-    if (error.empty() && abortWrite_)
-        error = ERR_ABORTED;
-    if (!error.empty()) {
-        cache->Abort();
-        cache->WaitFor();
-        {
-            std::lock_guard<std::mutex> guard(burnMutex_);
-            exclusive_.reset();
-        }
-        Fail(error);
-        return false;
-    }
+    waitingForDrive_ = false;
+    // The writer waits for the cache; a cache that fails ends the burn through OnWriteDone.
     return DoBurn();
 }
 

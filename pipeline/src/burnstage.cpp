@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kNameBufferSize = 260;
+constexpr const char* kFinalizeFailedText = "Write maybe good but Finalization process has failed.";
 
 struct MediaTypeName {
     int code;
@@ -71,6 +72,11 @@ std::string MediaTypeText(int mediaType)
 {
     const MediaTypeName* type = FindMediaType(mediaType);
     return type ? type->text : "Unknown type media inserted";
+}
+
+std::string DvdFolderStaysText(const std::string& discFolder)
+{
+    return "the DVD folder stays in " + IncludeTrailingPathDelimiter(discFolder) + "VIDEO_TS.";
 }
 
 std::string DiscFolderOfIfo(const std::string& ifoPath)
@@ -205,7 +211,7 @@ void BurnStage::StartDvdWrite(const std::string& discFolder, const std::string& 
     closingLogged_ = false;
     if (!HasEngine()) {
         // The set-up found no writer: the authored folder stays for another burn, as a built CD image does.
-        view_.Log("No DVD writer: the DVD folder stays in " + IncludeTrailingPathDelimiter(discFolder) + "VIDEO_TS.");
+        view_.Log("No DVD writer: " + DvdFolderStaysText(discFolder));
         view_.FinishRun(true);
         return;
     }
@@ -227,6 +233,7 @@ void BurnStage::TryWrite()
     if (HasEngine()) engine_.Hwe_CloseTray(engine_.EngineHandle);
     if (answer != mrYes) {
         view_.Log("No matched disk infomation to burn.");
+        if (values_.folderIsTheRuns) view_.Log("Not burnt: " + DvdFolderStaysText(discFolder_));
         view_.FinishRun(values_.cancelFinishes);
         return;
     }
@@ -308,24 +315,39 @@ void BurnStage::WriterMessage(UINT message, WPARAM wparam)
             view_.Log("Write init ok - write process has started.");
             return;
         }
-        if (code == HWE_WRITE_FINALIZE_FAILED || code == HWE_WRITE_COMPLETE) {
-            view_.Log(code == HWE_WRITE_COMPLETE ? "Write is complete and sucessful."
-                                                 : "Write maybe good but Finalization process has failed.");
-            if (code == HWE_WRITE_FINALIZE_FAILED)
-                if (const std::string why = WriterReason(); !why.empty()) view_.Log(why);
-            writing_ = false;
+        writing_ = false;
+        const bool cancelled = cancelling_;
+        cancelling_ = false;
+        if (code == HWE_WRITE_COMPLETE) {
+            // Done before a cancel could stop it: the disc is burnt all the same.
+            view_.Log("Write is complete and sucessful.");
             view_.SetWriteBar(100);
             view_.Log("Ejecting the disc >>>");
             engine_.Hwe_OpenTray(engine_.EngineHandle);
             view_.FinishRun(true);
             return;
         }
-        writing_ = false;
-        // The writer's own reason (a read-only target, a full disk, a writer that cannot write) goes with the text.
+        // The writer's own reason (a read-only target, a full disk, a drive that
+        // refused to close the disc) goes with the text.
         const std::string why = WriterReason();
+        if (code == HWE_WRITE_FINALIZE_FAILED) {
+            // Every sector was sent but the disc was not closed: most players
+            // cannot read it, and a disc taken out holds nothing. A failure.
+            view_.Log(kFinalizeFailedText);
+            if (!why.empty()) view_.Log(why);
+            view_.Log("Ejecting the disc >>>");
+            engine_.Hwe_OpenTray(engine_.EngineHandle);
+            if (!cancelled)
+                MessageDlg(why.empty() ? kFinalizeFailedText : why, mtError,
+                           MsgButtons({mbOK}));
+            view_.FinishRun(false);
+            return;
+        }
         if (!why.empty()) view_.Log(why);
-        MessageDlg("DVD disc wrong, burning process is terminated!" + (why.empty() ? std::string() : "\n" + why),
-                   mtError, MsgButtons({mbOK}));
+        // A cancel the user asked for needs no box.
+        if (!cancelled)
+            MessageDlg("DVD disc wrong, burning process is terminated!" + (why.empty() ? std::string() : "\n" + why),
+                       mtError, MsgButtons({mbOK}));
         view_.FinishRun(false);
         return;
     }
@@ -372,11 +394,19 @@ void BurnStage::LogMedium(int type, int status)
     }
 }
 
-void BurnStage::AbortWrite()
+bool BurnStage::AbortWrite()
 {
     waiting_ = false;   // a close during the wait ends it for good
-    if (HasEngine() && writing_) engine_.Hwe_AbortWrite(engine_.EngineHandle);
-    writing_ = false;
+    if (!HasEngine() || !writing_) {
+        writing_ = false;
+        return false;
+    }
+    if (!cancelling_) {
+        cancelling_ = true;
+        engine_.Hwe_AbortWrite(engine_.EngineHandle);
+        view_.Log(kCancellingBurnText);
+    }
+    return true;
 }
 
 void BurnStage::CloseTray()
@@ -388,6 +418,7 @@ void BurnStage::Release()
 {
     waiting_ = false;
     writing_ = false;
+    cancelling_ = false;
     if (engine_.EngineHandle != 0 && engine_.Hwe_Free) engine_.Hwe_Free(engine_.EngineHandle);
     engine_.EngineHandle = 0;
     engine_.EngineReady = false;
@@ -492,5 +523,6 @@ void BurnStage::RunEnded()
     ++run_;
     waiting_ = false;
     writing_ = false;
+    cancelling_ = false;
     EndImageBuild(true);
 }

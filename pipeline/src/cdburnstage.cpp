@@ -12,6 +12,7 @@ const char* const kCdInsertDiscText =
 const char* const kCdImageTooLargeText =
     "The size of disc image file larger than blank disc's, this means it \nwill damage blank disc.\nDo you want to "
     "continue?\nClick \"Yes\" to continue, and click \"No\" to stop it!";
+const char* const kCdWaitingForDriveText = "The drive is not ready to take the image: the burn waits for it...";
 const char* const kCdNoDevicesText =
     "New Burner Devices Can't be used by your CD/DVD Writer. Please see help file content !";
 // Here the layer is the kernel's SCSI pass-through: what it needs is write
@@ -81,6 +82,7 @@ public:
     void Abort() override { burner_.Abort(); }
     void WaitForBurn() override { burner_.WaitForBurn(); }
     bool Burning() override { return burner_.Burning(); }
+    bool WaitingForDrive() override { return burner_.WaitingForDrive(); }
 
 private:
     TCueBurner burner_;
@@ -89,6 +91,8 @@ private:
 } // namespace
 
 std::unique_ptr<CdBurner> MakeCueBurner() { return std::make_unique<CueBurnerAdapter>(); }
+
+std::string CdImageStaysText(const std::string& cuePath) { return "the disc image stays in " + cuePath + "."; }
 
 std::vector<std::string> CdSpeedList(std::uint16_t maxKbPerSecond, bool writable)
 {
@@ -205,6 +209,12 @@ std::uint16_t CdBurnStage::ChosenSpeed()
     return max != 0 ? max : 0xFFFF;
 }
 
+void CdBurnStage::NotBurnt()
+{
+    view_.Log("Not burnt: " + CdImageStaysText(cuePath_));
+    view_.FinishRun(false);
+}
+
 void CdBurnStage::Fail(const std::string& box)
 {
     view_.FinishRun(false);
@@ -217,10 +227,10 @@ void CdBurnStage::Burn(const std::string& cuePath, const std::string& binPath)
     binPath_ = binPath;
     view_.CdBurnStarting();
     view_.Log("Starting to burn...");
-    if (!burner_->TestUnitReady(5000) && !AskForDisc()) return view_.FinishRun(false);
+    if (!burner_->TestUnitReady(5000) && !AskForDisc()) return NotBurnt();
     view_.Log("Getting disc type...");
     while (!burner_->Writable())
-        if (!AskForDisc()) return view_.FinishRun(false);
+        if (!AskForDisc()) return NotBurnt();
     // A drive without a writable disc at set-up listed no speeds: now it can.
     if (speeds_.empty() || speeds_.back() != kMaxLabel) {
         const bool keep = SetSpeedOnDriveChange;
@@ -262,10 +272,10 @@ void CdBurnStage::Burn(const std::string& cuePath, const std::string& binPath)
         PostMessage(window, MSG_CDWRITE_DONE, static_cast<WPARAM>(run), 0);
     };
     aborted_ = false;
+    waitLogged_ = false;
     writing_ = true;
     if (!burner_->BurnCD()) {
         writing_ = false;
-        ++run_;   // a message the failed start posted belongs to no run
         // The disc turned out not writable, or the burn could not start for a reason of its own.
         const std::string why = burner_->LastError();
         Fail(why.empty() ? "Error,Disc is not writable." : why);
@@ -279,6 +289,7 @@ void CdBurnStage::Burn(const std::string& cuePath, const std::string& binPath)
 
 bool CdBurnStage::TimerTick()
 {
+    if (writing_) NoteWaiting();
     if (!cdBurning_) return writing_;
     const int position = static_cast<int>(burner_->BytesWritten() / 1024);
     view_.SetCdProgress(position, maximum_);
@@ -286,9 +297,17 @@ bool CdBurnStage::TimerTick()
     return true;
 }
 
+void CdBurnStage::NoteWaiting()
+{
+    if (waitLogged_ || !burner_->WaitingForDrive()) return;
+    waitLogged_ = true;
+    view_.Log(kCdWaitingForDriveText);
+}
+
 void CdBurnStage::WriteDone(WPARAM run)
 {
     if (!writing_ || static_cast<int>(run) != run_) return;
+    NoteWaiting();   // a wait shorter than a tick is told too, before the end
     writing_ = false;
     cdBurning_ = false;
     std::string error;
@@ -312,13 +331,15 @@ void CdBurnStage::WriteDone(WPARAM run)
     view_.FinishRun(false);
 }
 
-void CdBurnStage::AbortBurn()
+bool CdBurnStage::AbortBurn()
 {
-    if (!writing_) return;
-    aborted_ = true;
-    burner_->Abort();
-    burner_->WaitForBurn();
-    WriteDone(static_cast<WPARAM>(run_));
+    if (!writing_) return false;
+    if (!aborted_) {
+        aborted_ = true;
+        burner_->Abort();
+        view_.Log(kCancellingBurnText);
+    }
+    return true;
 }
 
 void CdBurnStage::CloseTray() { burner_->LoadMedium(false); }

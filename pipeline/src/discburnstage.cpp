@@ -49,7 +49,7 @@ public:
     {
         if (cd && cdReady) return cd->Burn(cuePath, binPath);
         // Without a CD writer the image waits in the working folder.
-        window->Log("No CD writer: the disc image stays in " + cuePath + ".");
+        window->Log("No CD writer: " + CdImageStaysText(cuePath));
         FinishRun(true);
     }
     std::string VolumeName() override { return window->kivEdit_VolumeName->Text(); }
@@ -130,10 +130,11 @@ public:
         else
             On(window).WriterMessage(message, wparam);
     }
-    void AbortWrite(TQV_Video_DVD_Disc_Builder_Form& window) override
+    bool AbortWrite(TQV_Video_DVD_Disc_Builder_Form& window) override
     {
-        On(window).AbortWrite();
-        cd_.AbortBurn();   // a CD write is aborted and waited for
+        const bool dvdWriting = On(window).AbortWrite();
+        const bool cdWriting = cd_.AbortBurn();
+        return dvdWriting || cdWriting;
     }
     void CloseTray(TQV_Video_DVD_Disc_Builder_Form& window) override
     {

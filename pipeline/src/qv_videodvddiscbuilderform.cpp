@@ -486,13 +486,17 @@ void TQV_Video_DVD_Disc_Builder_Form::kivImageButton_StopClick(TObject*)
 
 bool TQV_Video_DVD_Disc_Builder_Form::ConfirmClose()
 {
+    if (closeAfterRun_) return false;   // cancelling already: the window closes when the writer lets go
     if (RunActive() && MessageDlg("Sure to close?", mtWarning, MsgButtons({mbYes, mbNo})) != mrYes) return false;
     if (RunActive()) {
         if (Converting) {
             Encode().Stop();
             ReleaseHandleMovieThread(true);
-        } else {
-            burnStage_->AbortWrite(*this);
+        } else if (burnStage_->AbortWrite(*this)) {
+            // The writer may be in the middle of a drive's command: the window
+            // keeps answering, and closes when the run has ended.
+            closeAfterRun_ = true;
+            return false;
         }
     }
     // A tray the burn left open goes back in with the window.
@@ -503,6 +507,11 @@ bool TQV_Video_DVD_Disc_Builder_Form::ConfirmClose()
 
 void TQV_Video_DVD_Disc_Builder_Form::RunEnding(bool)
 {
+    if (closeAfterRun_) {
+        // Close was confirmed while the writer held the drive: it has let go.
+        closeAfterRun_ = false;
+        PostMessage(Handle(), WM_CLOSE, 0, 0);
+    }
     CancelSubtitleStage();
     burnStage_->RunEnded(*this);
     Converting = false;

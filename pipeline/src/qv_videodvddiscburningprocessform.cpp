@@ -53,6 +53,7 @@ TQV_Video_DVD_Disc_Burning_Process_Form::TQV_Video_DVD_Disc_Burning_Process_Form
     SetColor(0x5A3015);
     kivSkinForm1 = ApplyProgramSkin(this, kSkinFile, kWidth, kHeight);
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnCloseQuery = [this](TObject*, bool& canClose) { AnswerCloseQuery(canClose); };
 
     const BurnerDeviceGroup device = NewBurnerDeviceGroup(
         this, "kivGroupBox1", {kGroup, kDriveLabel, kDrive, kSpeedLabel, kSpeed, kVolumeLabel, kVolume}, kTextColor);
@@ -229,17 +230,41 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton_StopClick(TObject*)
     Box("Can not stop burning process!", mtInformation);
 }
 
+bool TQV_Video_DVD_Disc_Burning_Process_Form::ConfirmClose()
+{
+    if (closeAfterRun_) return false;   // cancelling already: the window closes when the writer lets go
+    if (!Running()) return true;
+    if (MessageDlg("Sure to close?\nDisc may be damaged!", mtWarning, MsgButtons({mbYes, mbNo})) != mrYes) return false;
+    // A writer in the middle of a drive's command lets go only when the
+    // command returns: the window keeps answering until then, and closes
+    // when the run has ended.
+    const bool dvdWriting = dvdStage_->AbortWrite();
+    const bool cdWriting = cdStage_->AbortBurn();
+    if (dvdWriting || cdWriting) {
+        closeAfterRun_ = true;
+        return false;
+    }
+    dvdStage_->RunEnded();   // an image being built is cancelled
+    return true;
+}
+
 void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton1Click(TObject*)
 {
-    if (Running()) {
-        if (MessageDlg("Sure to close?\nDisc may be damaged!", mtWarning, MsgButtons({mbYes, mbNo})) != mrYes) return;
-        dvdStage_->AbortWrite();
-        dvdStage_->RunEnded();   // an image being built is cancelled
-        cdStage_->AbortBurn();   // a CD write is aborted and waited for
-    }
+    if (!ConfirmClose()) return;
     if (CdKind()) cdStage_->CloseTray();
     else dvdStage_->CloseTray();
+    closeConfirmed_ = true;
     Close();
+}
+
+void TQV_Video_DVD_Disc_Burning_Process_Form::AnswerCloseQuery(bool& canClose)
+{
+    // The window manager's close goes through the same question as the close button.
+    if (closeConfirmed_) {
+        closeConfirmed_ = false;
+        return;
+    }
+    canClose = ConfirmClose();
 }
 
 void TQV_Video_DVD_Disc_Burning_Process_Form::TimerTimer(TObject*)
@@ -252,7 +277,7 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::TimerTimer(TObject*)
 void TQV_Video_DVD_Disc_Burning_Process_Form::FormClose(TObject*, TCloseAction&)
 {
     dvdStage_->Release();
-    FinishRun(false);
+    if (Running()) FinishRun(false);   // a run that ended has said so once
 }
 
 void TQV_Video_DVD_Disc_Burning_Process_Form::WndProc(TMessage& Message)
@@ -275,6 +300,9 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::WndProc(TMessage& Message)
         return;
     case MSG_CDWRITE_DONE:
         cdStage_->WriteDone(Message.WParam);
+        return;
+    case WM_CLOSE:
+        kivImageButton1Click(nullptr);   // as the close button: asked during a run, the tray closed
         return;
     default:
         TForm::WndProc(Message);
@@ -328,5 +356,10 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::FinishRun(bool finished)
         Log("Process finished.");
     } else {
         Log("Process is terminated.");
+    }
+    if (closeAfterRun_) {
+        // Close was confirmed while the writer held the drive: it has let go.
+        closeAfterRun_ = false;
+        PostMessage(Handle(), WM_CLOSE, 0, 0);
     }
 }

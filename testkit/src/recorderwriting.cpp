@@ -274,6 +274,9 @@ ScsiResult SendCueSheet(RecorderState& s, const RecorderConfig&, const ScsiComma
     const CueEntry* first = cue.size() > 1 ? &cue[1] : nullptr;
     if (!first || first->tno == 0xAA)
         return Check(0x05, 0x26, 0x00);
+    // A lead-out past the disc's last sector: the image does not fit, and the drive says so at once.
+    if (LeadOut(cue) > std::int64_t{s.capacity})
+        return Check(0x05, 0x26, 0x00);
     s.cue = std::move(cue);
     s.cueSheet.assign(sheet, sheet + length);
     s.sessionOpen = true;

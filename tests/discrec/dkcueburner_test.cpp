@@ -236,8 +236,7 @@ TEST_P(CueBurn, BurnsThatCannotStartSayWhy)
         EXPECT_FALSE(burner.BurnCD());
         EXPECT_EQ(burner.LastError(), "virtual recorder 0 is in use (a disc in it may be mounted)");
         std::lock_guard<std::mutex> guard(mutex_);
-        EXPECT_EQ(done_, (std::vector<std::string>{"virtual recorder 0 is in use (a disc in it may be mounted)"}));
-        done_.clear();
+        EXPECT_TRUE(done_.empty());   // told once: by the answer, not also through OnWriteDone
     }
     EXPECT_TRUE(drive.CommandsWithOpcode(0x5D).empty());
 
@@ -255,7 +254,9 @@ TEST_P(CueBurn, BurnsThatCannotStartSayWhy)
     std::ofstream(folder_.File("copy.cue")) << "FILE copy.bin BINARY\nTRACK 01 MODE2/2352\nINDEX 01 00:00:00\n";
     ASSERT_TRUE(burner.LoadCueFile(folder_.File("copy.cue")));
     std::filesystem::remove(folder_.File("copy.bin"));
-    EXPECT_FALSE(burner.BurnCD());
+    // The cache fills on the writer's thread: the burn starts, and ends through OnWriteDone.
+    ASSERT_TRUE(burner.BurnCD());
+    burner.WaitForBurn();
     const std::string gone = Format(std::string(ERR_FILEINUSE), folder_.File("copy.bin"));
     std::lock_guard<std::mutex> guard(mutex_);
     EXPECT_EQ(done_, (std::vector<std::string>{gone}));

@@ -5,6 +5,7 @@
 
 #include "win32/cdsector.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace discrec_test {
@@ -169,6 +170,40 @@ TEST_P(TrackAtOnce, TheSessionsCloseIsRetriedWhileBusyAndItsFailureIsTheBurns)
     }
     EXPECT_EQ(Burn(burner, VcdImageOfOneClip().File("disc.cue")),
               (std::vector<std::string>{"CLOSE TRACK/SESSION FAILED [MEDIUM ERROR (CD CONTROL ERROR)]"}));
+    EXPECT_FALSE(drive.Locked());
+}
+
+// Only an answer that says "wait" is worth another CLOSE: "medium not
+// present" ends the burn at once, and an abort ends the waiting within a second
+// (counted on the test clock, on which every wait of the writer takes its time).
+TEST_P(TrackAtOnce, TheSessionsCloseWaitsOnlyForAWaitAnswerAndNotPastAnAbort)
+{
+    testkit::VirtualRecorder& drive = AddRecorder();
+    TCueBurner& burner = TaoBurner();
+    drive.SetFaults(testkit::RecorderFaults::Refusing(0x5B, 0x02, 0x3A, 0x00));
+    EXPECT_EQ(Burn(burner, VcdImageOfOneClip().File("disc.cue")),
+              (std::vector<std::string>{"CLOSE TRACK/SESSION FAILED [NOT READY (MEDIUM NOT PRESENT)]"}));
+    EXPECT_EQ(drive.CommandsWithOpcode(0x5B).size(), 1u);
+
+    drive.InsertMedium(Medium::Blank(MediumKind::CdR));
+    drive.SetFaults(testkit::RecorderFaults::Refusing(0x5B, 0x02, 0x04, 0x01));   // becoming ready, for ever
+    drive.ClearCommands();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        done_.clear();
+    }
+    std::atomic<std::uint64_t> abortedAt{0};
+    clock_.onSleep = [&](std::uint32_t) {
+        if (abortedAt == 0 && !drive.CommandsWithOpcode(0x5B).empty()) {
+            abortedAt = clock_.NowMs();
+            burner.Abort();
+        }
+    };
+    EXPECT_EQ(Burn(burner, VcdImageOfOneClip().File("disc.cue")), (std::vector<std::string>{"OPERATION ABORTED BY USER"}));
+    clock_.onSleep = nullptr;
+    ASSERT_NE(abortedAt.load(), 0u);
+    EXPECT_LE(clock_.NowMs() - abortedAt, 1000u);
+    EXPECT_LE(drive.CommandsWithOpcode(0x5B).size(), 2u);
     EXPECT_FALSE(drive.Locked());
 }
 

@@ -48,7 +48,7 @@ public:
     void StartImageStage(TQV_Video_DVD_Disc_Builder_Form& window) override { window.FinishRun(true); }
     bool TimerTick(TQV_Video_DVD_Disc_Builder_Form&) override { return false; }
     void WriterMessage(TQV_Video_DVD_Disc_Builder_Form&, UINT, WPARAM, LPARAM) override {}
-    void AbortWrite(TQV_Video_DVD_Disc_Builder_Form&) override {}
+    bool AbortWrite(TQV_Video_DVD_Disc_Builder_Form&) override { return false; }
     void CloseTray(TQV_Video_DVD_Disc_Builder_Form&) override {}
     void Release(TQV_Video_DVD_Disc_Builder_Form&) override {}
 };

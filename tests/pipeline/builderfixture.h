@@ -48,7 +48,7 @@ public:
     {
         calls.push_back("message " + std::to_string(message));
     }
-    void AbortWrite(TQV_Video_DVD_Disc_Builder_Form&) override { calls.push_back("abort"); }
+    bool AbortWrite(TQV_Video_DVD_Disc_Builder_Form&) override { return calls.push_back("abort"), abortHolds; }
     void CloseTray(TQV_Video_DVD_Disc_Builder_Form&) override { calls.push_back("tray"); }
     void Release(TQV_Video_DVD_Disc_Builder_Form&) override { calls.push_back("release"); }
 
@@ -58,6 +58,7 @@ public:
     }
 
     std::vector<std::string> writers{"Virtual DVD writer"};
+    bool abortHolds = false;   // AbortWrite answers that the writer has yet to let go
     bool selectFirst = true;
     bool initAnswer = true;
     bool keepBurning = false;

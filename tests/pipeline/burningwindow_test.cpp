@@ -260,16 +260,25 @@ TEST_F(BurningWindowTest, ACdImageIsWrittenAndTheWindowWaitsForTheWritersEnd)
     form->TimerTimer(nullptr);
     EXPECT_EQ(form->kivProgressBar->Position(), 358400);
     EXPECT_EQ(form->Label_RemainTime->Caption(), "00:00:30");   // half of it in 30 s
-    // Closing during the write asks, aborts and waits for the writer.
+    // Closing during the write asks and aborts; the window ends the run when
+    // the writer's end arrives, once, and then closes.
     headless->AnswerNextMessageBox(mrYes);
     form->kivImageButton_Start->SetVisible(false);
     form->kivImageButton_Stop->SetVisible(true);
     form->kivImageButton1Click(nullptr);
-    EXPECT_FALSE(burner->Burning());
     EXPECT_NE(std::find(burner->calls.begin(), burner->calls.end(), "abort"), burner->calls.end());
+    // The window is the test program's main one: its close ends the program.
+    for (int i = 0; i < 2000 && !app->Terminated(); ++i) {
+        app->ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(app->Terminated());
+    EXPECT_EQ(burner->calls.back(), "load");   // the tray went back in with the close
+    EXPECT_FALSE(burner->Burning());
     const std::vector<std::string> log = Log();
-    EXPECT_NE(std::find(log.begin(), log.end(), "OPERATION ABORTED BY USER"), log.end());
-    EXPECT_EQ(log.back(), "Process is terminated.");
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()),
+              (std::vector<std::string>{kCancellingBurnText, "OPERATION ABORTED BY USER", "Process is terminated."}));
     EXPECT_TRUE(FileExists(bin));   // kept for another try
 }
 

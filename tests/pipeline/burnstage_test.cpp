@@ -386,21 +386,29 @@ TEST_F(BurnStageTest, AFailedWriteGivesTheWritersReason)
     EXPECT_EQ(Boxes().back(), "DVD disc wrong, burning process is terminated!");
 }
 
-TEST_F(BurnStageTest, FinalizationFailureEjectsAndOtherStatusesTerminate)
+// Write status 15 (written, not closed) no longer finishes the run as the
+// engine's interface first had it: a disc left open is no burnt disc, so the
+// run ends as a failure with the box, as the CD write does for the same answer
+// of a drive.
+TEST_F(BurnStageTest, FinalizationFailureEjectsAndTerminatesAsOtherStatusesDo)
 {
     ASSERT_TRUE(stage_->InitBurner(1));
     stage_->StartDvdWrite(DiscFolder(), "DVD_DISC");
     view_.log.clear();
+    g.lastError = "flushing the drive's cache: writer answered sense 2/3A/00";
     Message(MSG_WRITER_STATUS, HWE_WRITE_FINALIZE_FAILED);
-    EXPECT_EQ(view_.log, (Lines{"Write maybe good but Finalization process has failed.", "Ejecting the disc >>>"}));
-    EXPECT_EQ(view_.writeBar, 100);
-    EXPECT_EQ(view_.ends, (Lines{"finished"}));
+    EXPECT_EQ(view_.log, (Lines{"Write maybe good but Finalization process has failed.", g.lastError,
+                                "Ejecting the disc >>>"}));
+    EXPECT_NE(view_.writeBar, 100);
+    EXPECT_EQ(Boxes(), (Lines{g.lastError}));
+    EXPECT_EQ(view_.ends, (Lines{"terminated"}));
 
     stage_->RunEnded();
     stage_->StartDvdWrite(DiscFolder(), "DVD_DISC");
+    g.lastError.clear();
     Message(MSG_WRITER_STATUS, HWE_WRITE_FAILED);
-    EXPECT_EQ(Boxes(), (Lines{"DVD disc wrong, burning process is terminated!"}));
-    EXPECT_EQ(view_.ends, (Lines{"finished", "terminated"}));
+    EXPECT_EQ(Boxes().back(), "DVD disc wrong, burning process is terminated!");
+    EXPECT_EQ(view_.ends, (Lines{"terminated", "terminated"}));
 
     // A folder that was never authored.
     stage_->RunEnded();
@@ -447,7 +455,9 @@ TEST_F(BurnStageTest, TheWaitEndsAfterFortyTicksAndAsksAgain)
     stage_->TimerTick();
     EXPECT_EQ(Boxes().size(), 2u);   // asked again; Cancel ends the run
     EXPECT_FALSE(stage_->WaitingForMedium());
-    EXPECT_EQ(view_.log.back(), "No matched disk infomation to burn.");
+    // The disc builder's folder is not burnt: the log says where it stays.
+    EXPECT_EQ(view_.log.end()[-2], "No matched disk infomation to burn.");
+    EXPECT_EQ(view_.log.back(), "Not burnt: the DVD folder stays in " + root_ + "/DVD_DISC/VIDEO_TS.");
     EXPECT_EQ(view_.ends, (Lines{"finished"}));
     EXPECT_EQ(g.calls.back(), "close tray");
 }
@@ -530,12 +540,30 @@ TEST_F(BurnStageTest, AbortDuringAWriteAndALateFailure)
 {
     ASSERT_TRUE(stage_->InitBurner(1));
     stage_->StartDvdWrite(DiscFolder(), "DVD_DISC");
-    stage_->AbortWrite();
+    EXPECT_TRUE(stage_->AbortWrite());
     stage_->RunEnded();
     EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "abort"), 1);
     Message(MSG_WRITER_STATUS, HWE_WRITE_FAILED);   // the engine's answer to the abort
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(view_.ends.empty());
+
+    // Close's abort: the run ends with the engine's status, once and without a
+    // box; a disc the engine closed before the abort took effect is burnt.
+    for (const int status : {HWE_WRITE_FAILED, HWE_WRITE_FINALIZE_FAILED, HWE_WRITE_COMPLETE}) {
+        stage_->StartDvdWrite(DiscFolder(), "DVD_DISC");
+        view_.log.clear();
+        EXPECT_TRUE(stage_->AbortWrite());
+        EXPECT_TRUE(stage_->AbortWrite());
+        EXPECT_EQ(view_.log, (Lines{kCancellingBurnText}));
+        EXPECT_TRUE(view_.ends.empty());
+        Message(MSG_WRITER_STATUS, static_cast<WPARAM>(status));
+        EXPECT_EQ(view_.ends, (Lines{status == HWE_WRITE_COMPLETE ? "finished" : "terminated"}));
+        EXPECT_FALSE(stage_->AbortWrite());
+        stage_->RunEnded();
+        view_.ends.clear();
+    }
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "abort"), 4);
 }
 
 TEST_F(BurnStageTest, MediumCheckBeforeARun)

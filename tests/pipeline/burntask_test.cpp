@@ -4,8 +4,10 @@
 // with the real readers. SVCD and VCD images are burnt disc-at-once onto the
 // virtual recorder through both SCSI layers, also with the recorder's faults;
 // a two-title DVD folder is written through the engine's image-file writer.
+#include "../discrec/vcdimage.h"
 #include "builderfixture.h"
 #include "discfixture.h"
+#include "testmedia.h"
 
 #include "author/dvdauthorlib.h"
 #include "base/qv_loadfile.h"
@@ -22,8 +24,10 @@
 #include "skin/kivprogressbar.h"
 #include "testkit/fakescsi.h"
 #include "testkit/recorder.h"
+#include "vcl/timer.h"
 #include "taskdriver.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -632,7 +636,8 @@ TEST_F(BurnTaskTest, CdBurnFaultsEndAsTheUserIsToldAndKeepTheImage)
         });
         EXPECT_EQ(BoxesSince(boxes), (Lines{kCdInsertDiscText}));
         EXPECT_EQ(From(log, "Starting to burn..."),
-                  (Lines{"Starting to burn...", "Getting disc type...", "Process is terminated."}));
+                  (Lines{"Starting to burn...", "Getting disc type...",
+                         "Not burnt: " + CdImageStaysText(burning->CdStage().CuePath()), "Process is terminated."}));
         EXPECT_TRUE(recorder.CommandsWithOpcode(kWrite10).empty());
         // The tray went out with the prompt and back in after it.
         const std::vector<testkit::RecordedCommand> loads = recorder.CommandsWithOpcode(0x1B);
@@ -781,5 +786,229 @@ TEST_F(BurnTaskTest, TheDiscBuilderBurnsAnSvcdOntoTheRecorderAndWritesADvdIntoTh
     ExpectDvdImage(iso, source, "DVD_DISC");
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
     EXPECT_TRUE(NoChildLeft());
+}
+
+// The burning windows onto a recorder that answers badly, with the writers the
+// program uses: a DVD folder through the engine (its image program a stand-in
+// that writes known sectors into the engine's pipe, as the folder's content is
+// not what is looked at) and a CD image made by vcdxbuild through the cue burner.
+class DriveAnswerTest : public BurnTaskTest {
+protected:
+    void SetUp() override
+    {
+        BurnTaskTest::SetUp();
+        bin_ = root_ + "/fakebin";
+        ForceDirectories(bin_);
+        fakes_ = std::make_unique<outsidetest::FakePrograms>(bin_);
+        fakes_->Add("genisoimage", "while [ \"$1\" != -o ]; do shift; done\n"
+                                   "head -c 1048576 /dev/zero | tr '\\0' k > \"$2\" || exit 1\n");
+        const std::string ts = media_ + "disc/VIDEO_TS/";
+        ForceDirectories(ts);
+        for (const char* name : {"VIDEO_TS.IFO", "VTS_01_1.VOB", "VIDEO_TS.BUP"}) outsidetest::WriteText(ts + name, "x");
+        dvd_ = std::make_shared<BurnFiles>();
+        dvd_->IfoFiles = {ts + "VIDEO_TS.IFO"};
+        dvd_->VobFiles = {ts + "VTS_01_1.VOB"};
+        dvd_->BupFiles = {ts + "VIDEO_TS.BUP"};
+    }
+    void TearDown() override
+    {
+        app->OnMessage = nullptr;
+        BurnTaskTest::TearDown();
+        fakes_.reset();
+    }
+
+    // The DVD folder written in the burning-process window onto a blank DVD-R
+    // with `faults`; `during` runs once the write started. The log at the run's end.
+    Lines BurnDvd(const testkit::RecorderFaults& faults, const std::function<void(testkit::VirtualRecorder&)>& during = {})
+    {
+        testkit::VirtualRecorder& recorder = Recorder(testkit::Medium::Blank(testkit::MediumKind::DvdR), "dvd.iso");
+        recorder.SetFaults(faults);
+        EXPECT_TRUE(burning->InitBurningProcess(1, dvd_));
+        burning->Show();
+        burning->kivImageButton_StartClick(nullptr);
+        EXPECT_TRUE(burning->Running()) << ::testing::PrintToString(BurnLog());
+        if (during) during(recorder);
+        EXPECT_TRUE(PumpUntil([&] { return !burning->Running(); }, 60));
+        return BurnLog();
+    }
+    // The CD image written in the burning-process window onto a blank CD-R with `faults`.
+    void StartCd(const testkit::RecorderFaults& faults)
+    {
+        testkit::VirtualRecorder& recorder = Recorder(testkit::Medium::Blank(testkit::MediumKind::CdR), "cd.bin");
+        recorder.SetFaults(faults);
+        const std::string made = discrec_test::VcdImage().Path();
+        const std::string cue = out_ + "disc.cue", bin = out_ + "disc.bin";
+        ASSERT_TRUE(CopyFile(JoinPath(made, "disc.cue"), cue, false));
+        ASSERT_TRUE(CopyFile(JoinPath(made, "disc.bin"), bin, false));
+        ASSERT_TRUE(burning->InitBurningProcess(3, std::make_shared<BurnFiles>()));
+        // As the image stage hands a built image over, in a running run.
+        burning->kivImageButton_Start->SetVisible(false);
+        burning->kivImageButton_Stop->SetVisible(true);
+        burning->Timer->SetEnabled(true);
+        burning->ImageReady(cue, bin);
+    }
+    // Close and Yes (the close button's, or the window manager's with
+    // `byWindowManager`) while the recorder holds a command: the click returns
+    // at once, the window handles a message posted meanwhile within 0.2 s and
+    // stays with its run until the drive answers; then the run ends and the
+    // window closes. The log at the end.
+    Lines CloseWhileHeld(testkit::VirtualRecorder& recorder, bool byWindowManager = false)
+    {
+        using namespace std::chrono;
+        EXPECT_TRUE(PumpUntil([&] { return recorder.Stalled() || !burning->Running(); }, 60));
+        EXPECT_TRUE(recorder.Stalled()) << ::testing::PrintToString(BurnLog());
+        burning->Show();
+        headless->AnswerNextMessageBox(mrYes);
+        const auto clicked = steady_clock::now();
+        if (byWindowManager)
+            burning->Close();
+        else
+            burning->kivImageButton1Click(nullptr);
+        EXPECT_LT(steady_clock::now() - clicked, milliseconds(200));
+        EXPECT_EQ(BurnLog().back(), kCancellingBurnText);
+        constexpr UINT kPing = WM_USER + 61;
+        bool handled = false;
+        app->OnMessage = [&](MSG& msg, bool&) { handled = handled || msg.message == kPing; };
+        for (int i = 0; i < 3; ++i) {   // the loop keeps going while the drive is silent
+            handled = false;
+            PostMessage(burning->Handle(), kPing, 0, 0);
+            const auto posted = steady_clock::now();
+            EXPECT_TRUE(PumpUntil([&] { return handled; }, 1));
+            EXPECT_LT(steady_clock::now() - posted, milliseconds(200));
+        }
+        app->OnMessage = nullptr;
+        EXPECT_TRUE(recorder.Stalled());
+        EXPECT_TRUE(burning->Running());
+        EXPECT_TRUE(burning->Visible());
+        testkit::ShootWindow(*headless, *burning, "cancelling");
+        LetWriterGo();
+        EXPECT_TRUE(PumpUntil([&] { return !burning->Visible(); }, 60));
+        EXPECT_FALSE(burning->Running());
+        return BurnLog();
+    }
+    // The run's end lines: each run has exactly one.
+    static int EndLines(const Lines& log)
+    {
+        return static_cast<int>(std::count_if(log.begin(), log.end(), [](const std::string& line) {
+            return line == "Process finished." || line == "Process is terminated.";
+        }));
+    }
+
+    std::string bin_;   // the stand-in image program's folder, first in PATH
+    std::unique_ptr<outsidetest::FakePrograms> fakes_;
+    std::shared_ptr<BurnFiles> dvd_;
+};
+
+// Every sector sent but the disc not closed: the drive refuses the flush or the
+// close, answers NOT READY to the close, or the disc is taken out after its last
+// sector. Each run ends as a failure with the box and the drive's reason, not
+// as "Process finished." as write status 15 first did.
+TEST_F(DriveAnswerTest, ADvdLeftOpenEndsAsAFailureWithTheDrivesReason)
+{
+    struct Case {
+        const char* name;
+        testkit::RecorderFaults faults;
+        std::string reason;
+        bool removed = false;
+    };
+    testkit::RecorderFaults held;
+    held.stallOpcode = kSynchronizeCache;
+    const Case cases[] = {
+        {"refused flush", testkit::RecorderFaults::Refusing(kSynchronizeCache),
+         "flushing the drive's cache: virtual recorder answered sense 3/0C/00"},
+        {"refused close", testkit::RecorderFaults::Refusing(0x5B),
+         "closing the disc: virtual recorder answered sense 3/0C/00"},
+        {"not ready at the close", testkit::RecorderFaults::Refusing(0x5B, 0x02, 0x04, 0x00),
+         "closing the disc: virtual recorder answered sense 2/04/00"},
+        {"disc taken out", held, "flushing the drive's cache: virtual recorder answered sense 2/3A/02", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t boxes = BoxTexts().size();
+        const Lines log = BurnDvd(c.faults, [&](testkit::VirtualRecorder& recorder) {
+            if (!c.removed) return;
+            ASSERT_TRUE(PumpUntil([&] { return recorder.Stalled() || !burning->Running(); }, 60));
+            recorder.RemoveMedium();
+            recorder.ReleaseStall();
+        });
+        EXPECT_EQ(From(log, "Write maybe good but Finalization process has failed."),
+                  (Lines{"Write maybe good but Finalization process has failed.", c.reason, "Ejecting the disc >>>",
+                         "Process is terminated."}))
+            << ::testing::PrintToString(log);
+        EXPECT_EQ(BoxesSince(boxes), (Lines{c.reason}));
+        EXPECT_EQ(EndLines(log), 1);
+        EXPECT_FALSE(recorder_->Recorder().DiscComplete());
+        testkit::ShootWindow(*headless, *burning, std::string("dvd-open-") + c.name);
+    }
+}
+
+// Close and Yes while the drive holds a command (a WRITE, the closing flush of
+// a CD, a DVD's closing command): the window keeps answering, and the run ends
+// once, as what really happened, when the drive answers.
+TEST_F(DriveAnswerTest, CloseWhileTheDriveHoldsACommandNeverFreezesTheWindow)
+{
+    {
+        SCOPED_TRACE("CD write held");
+        testkit::RecorderFaults faults;
+        faults.stallOpcode = kWrite10;
+        StartCd(faults);
+        const Lines log = CloseWhileHeld(recorder_->Recorder());
+        EXPECT_EQ(From(log, kCancellingBurnText),
+                  (Lines{kCancellingBurnText, "OPERATION ABORTED BY USER", "Process is terminated."}))
+            << ::testing::PrintToString(log);
+        EXPECT_EQ(EndLines(log), 1);
+        EXPECT_FALSE(recorder_->Recorder().Locked());
+    }
+    {
+        // The disc was closed before the cancel could stop anything: it is burnt.
+        SCOPED_TRACE("CD closing flush held");
+        testkit::RecorderFaults faults;
+        faults.stallOpcode = kSynchronizeCache;
+        StartCd(faults);
+        const Lines log = CloseWhileHeld(recorder_->Recorder());
+        EXPECT_EQ(From(log, kCancellingBurnText), (Lines{kCancellingBurnText, "Burn Done !", "Process finished."}))
+            << ::testing::PrintToString(log);
+        EXPECT_EQ(EndLines(log), 1);
+        EXPECT_TRUE(recorder_->Recorder().DiscComplete());
+    }
+    {
+        SCOPED_TRACE("DVD closing command held, the window manager's close");
+        testkit::RecorderFaults faults;
+        faults.stallOpcode = 0x5B;
+        Lines log;
+        BurnDvd(faults, [&](testkit::VirtualRecorder& recorder) { log = CloseWhileHeld(recorder, true); });
+        EXPECT_EQ(From(log, kCancellingBurnText),
+                  (Lines{kCancellingBurnText, "Write is complete and sucessful.", "Ejecting the disc >>>",
+                         "Process finished."}))
+            << ::testing::PrintToString(log);
+        EXPECT_EQ(EndLines(log), 1);
+    }
+    EXPECT_TRUE(BoxTexts().size() == 3u) << ::testing::PrintToString(BoxTexts());   // "Sure to close?" each time
+}
+
+// The disc builder's DVD run ends the same way when the disc is taken out after its last sector.
+TEST_F(DriveAnswerTest, TheDiscBuildersDvdLeftOpenEndsAsAFailureToo)
+{
+    AddClipFile("clip.avi", 2);
+    testkit::VirtualRecorder& recorder = Recorder(testkit::Medium::Blank(testkit::MediumKind::DvdR), "builder-dvd.iso");
+    testkit::RecorderFaults faults;
+    faults.stallOpcode = kSynchronizeCache;
+    recorder.SetFaults(faults);
+    builder->SetBurnStage(MakeDiscBurnStage());
+    ReadyBuilder(1);
+    StartBuilder();
+    ASSERT_TRUE(PumpUntil([&] { return recorder.Stalled() || !builder->RunActive(); }, 300));
+    ASSERT_TRUE(recorder.Stalled()) << ::testing::PrintToString(BuilderLog());
+    recorder.RemoveMedium();
+    recorder.ReleaseStall();
+    ASSERT_TRUE(BuildToEnd());
+    const Lines log = BuilderLog();
+    const std::string reason = "flushing the drive's cache: virtual recorder answered sense 2/3A/02";
+    EXPECT_EQ(From(log, "Write maybe good but Finalization process has failed."),
+              (Lines{"Write maybe good but Finalization process has failed.", reason, "Ejecting the disc >>>",
+                     "Process is terminated."}))
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(BoxTexts(), (Lines{reason}));
+    EXPECT_EQ(EndLines(log), 1);
 }
 } // namespace

@@ -238,7 +238,9 @@ TEST_F(CdBurnTest, CancelInTheFirstPromptEndsTheRunWithoutASecond)
     headless->AnswerNextMessageBox(mrCancel);
     stage->Burn(cue, bin);
     EXPECT_EQ(Boxes(), (std::vector<std::string>{kCdInsertDiscText}));
-    EXPECT_EQ(window->shown, (std::vector<std::string>{"[bars]", "Starting to burn...", "[terminated]"}));
+    // The built image stays for another try, and the log says where.
+    EXPECT_EQ(window->shown, (std::vector<std::string>{"[bars]", "Starting to burn...",
+                                                       "Not burnt: the disc image stays in " + cue + ".", "[terminated]"}));
     EXPECT_EQ(std::count(burner->calls.begin(), burner->calls.end(), "burn"), 0);
 }
 
@@ -291,19 +293,26 @@ TEST_F(CdBurnTest, TheDiscAndTheImageAreCheckedBeforeTheWrite)
     EXPECT_FALSE(stage->Writing());
 }
 
-TEST_F(CdBurnTest, ClosingDuringAWriteAbortsItAndWaits)
+// Close asks the writer to abort and returns at once: the run ends, once,
+// when the writer's end arrives as a message.
+TEST_F(CdBurnTest, ClosingDuringAWriteAbortsItWithoutWaiting)
 {
     ASSERT_TRUE(stage->InitBurner());
     stage->Burn(cue, bin);
     ASSERT_TRUE(stage->Writing());
-    stage->AbortBurn();
+    EXPECT_TRUE(stage->AbortBurn());
+    EXPECT_TRUE(stage->AbortBurn());   // asked again: nothing more
+    EXPECT_EQ(window->shown.back(), kCancellingBurnText);
+    EXPECT_EQ(std::count(window->shown.begin(), window->shown.end(), kCancellingBurnText), 1);
+    ASSERT_TRUE(PumpUntil([&] { return Ended(); }));
     EXPECT_FALSE(stage->Writing());
     EXPECT_FALSE(burner->Burning());
     EXPECT_EQ(window->shown.end()[-2], "OPERATION ABORTED BY USER");
     EXPECT_EQ(window->shown.back(), "[terminated]");
+    EXPECT_FALSE(stage->AbortBurn());
     EXPECT_TRUE(Boxes().empty());   // the user asked for it
     EXPECT_TRUE(FileExists(bin));
-    // The writer's own message comes late and finds no run.
+    // Nothing follows the run's one end.
     const std::size_t lines = window->shown.size();
     for (int i = 0; i < 10; ++i) app->ProcessMessages();
     EXPECT_EQ(window->shown.size(), lines);
@@ -312,47 +321,87 @@ TEST_F(CdBurnTest, ClosingDuringAWriteAbortsItAndWaits)
 // The library's cue burner writing a VCD image made by vcdxbuild onto a virtual recorder.
 class CdBurnRecorderTest : public StartupTest {
 protected:
+    // The recorder with a blank CD-R of `capacity` sectors (0: 80 minutes), the image copied beside it.
+    void Prepare(std::uint32_t capacity = 0)
+    {
+        config.imagePath = folder.File("burned.img");
+        recorder = std::make_unique<testkit::RegisteredRecorder>(config, "virtual recorder");
+        (*recorder)->InsertMedium(testkit::Medium::Blank(testkit::MediumKind::CdR, capacity));
+        const std::string made = discrec_test::VcdImage().Path();
+        ASSERT_TRUE(CopyFile(JoinPath(made, "disc.cue"), cue, true));
+        ASSERT_TRUE(CopyFile(JoinPath(made, "disc.bin"), bin, true));
+        window = new RecordingWindow(app.get());
+        stage = std::make_unique<CdBurnStage>(*window, MakeCueBurner());
+        window->stage = stage.get();
+        ASSERT_TRUE(stage->InitBurner());
+    }
+    void TearDown() override
+    {
+        if (window) window->stage = nullptr;
+        stage.reset();
+        recorder.reset();
+        StartupTest::TearDown();
+    }
+    // Pumps the window's messages and ticks until the run has ended.
+    bool RunToEnd()
+    {
+        for (int i = 0; i < 12000; ++i) {
+            app->ProcessMessages();
+            stage->TimerTick();
+            if (!window->shown.empty() && window->shown.back().front() == '[') return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
     testkit::FakeScsiSystem fake_;
+    testkit::TempFolder folder{"keldara-cdburn"};
+    testkit::RecorderConfig config;
+    std::unique_ptr<testkit::RegisteredRecorder> recorder;
+    std::string cue = folder.File("disc.cue"), bin = folder.File("disc.bin");
+    RecordingWindow* window = nullptr;
+    std::unique_ptr<CdBurnStage> stage;
 };
 
 TEST_F(CdBurnRecorderTest, AVcdImageIsBurntOntoTheRecorderAndTheTrayEjected)
 {
-    testkit::TempFolder folder("keldara-cdburn");
-    testkit::RecorderConfig config;
-    config.imagePath = folder.File("burned.img");
-    testkit::RegisteredRecorder recorder(config, "virtual recorder");
-    recorder->InsertMedium(testkit::Medium::Blank(testkit::MediumKind::CdR));
-    const std::string made = discrec_test::VcdImage().Path();
-    const std::string cue = folder.File("disc.cue"), bin = folder.File("disc.bin");
-    ASSERT_TRUE(CopyFile(JoinPath(made, "disc.cue"), cue, true));
-    ASSERT_TRUE(CopyFile(JoinPath(made, "disc.bin"), bin, true));
+    Prepare();
     const std::int64_t binBytes = FileSize64(bin);
-
-    auto* window = new RecordingWindow(app.get());
-    CdBurnStage stage(*window, MakeCueBurner());
-    window->stage = &stage;
-    ASSERT_TRUE(stage.InitBurner());
     EXPECT_EQ(window->speeds.back(), "Max.");
-    stage.Burn(cue, bin);
-    ASSERT_TRUE(stage.Writing()) << ::testing::PrintToString(window->shown);
-    bool ended = false;
-    for (int i = 0; i < 12000 && !ended; ++i) {
-        app->ProcessMessages();
-        stage.TimerTick();
-        ended = !window->shown.empty() && window->shown.back().front() == '[';
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    ASSERT_TRUE(ended);
+    // The drive keeps the first write waiting for seconds: the log says so, once.
+    testkit::RecorderFaults faults;
+    faults.longWriteBusyWrites = 80;
+    (*recorder)->SetFaults(faults);
+    stage->Burn(cue, bin);
+    ASSERT_TRUE(stage->Writing()) << ::testing::PrintToString(window->shown);
+    ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(window->shown.end()[-2], "Burn Done !") << ::testing::PrintToString(window->shown);
+    EXPECT_EQ(std::count(window->shown.begin(), window->shown.end(), kCdWaitingForDriveText), 1);
     EXPECT_EQ(window->shown.back(), "[finished]");
     EXPECT_TRUE(headless->MessageBoxes().empty());
-    EXPECT_TRUE(recorder->DiscComplete());
-    EXPECT_FALSE(recorder->Locked());
-    EXPECT_TRUE(recorder->TrayOpen());
+    EXPECT_TRUE((*recorder)->DiscComplete());
+    EXPECT_FALSE((*recorder)->Locked());
+    EXPECT_TRUE((*recorder)->TrayOpen());
     EXPECT_EQ(FileSize64(config.imagePath), binBytes);
     EXPECT_FALSE(FileExists(cue));
     EXPECT_FALSE(FileExists(bin));
-    window->stage = nullptr;
+}
+
+// An image larger than the blank disc, burnt all the same after Yes: the
+// drive refuses its cue sheet, and the run ends with the drive's reason.
+TEST_F(CdBurnRecorderTest, AnImageLargerThanTheDiscIsRefusedByTheDrive)
+{
+    Prepare(100);
+    headless->AnswerNextMessageBox(mrYes);
+    stage->Burn(cue, bin);
+    ASSERT_TRUE(RunToEnd());
+    const std::string reason = "SEND CUE SHEET FAILED [ILLEGAL REQUEST (INVALID FIELD IN PARAMETER LIST)]";
+    ASSERT_EQ(headless->MessageBoxes().size(), 2u) << ::testing::PrintToString(window->shown);
+    EXPECT_EQ(headless->MessageBoxes()[0].text, kCdImageTooLargeText);
+    EXPECT_EQ(headless->MessageBoxes()[1].text, reason);
+    EXPECT_EQ(window->shown.back(), "[terminated]");
+    EXPECT_TRUE((*recorder)->CommandsWithOpcode(0x2A).empty());
+    EXPECT_TRUE(FileExists(bin));
 }
 
 } // namespace

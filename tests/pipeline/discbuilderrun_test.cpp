@@ -411,6 +411,25 @@ TEST_F(BuilderRunTest, WhileBurningStopOnlySaysSoAndCloseAbortsTheWrite)
     EXPECT_TRUE(stage.Called("release"));
     EXPECT_EQ(BuilderLog().back(), "Process is terminated.");
     EXPECT_FALSE(headless->WindowVisible(*builder));
+
+    // A writer that has yet to let go of the drive: the window stays with its
+    // run, answering, and closes once the run has ended.
+    stage.calls.clear();
+    stage.abortHolds = true;
+    builder->Show();
+    StartBuilder();
+    ASSERT_TRUE(PumpUntil([&] { return stage.Called("write"); }, 120));
+    headless->ClickControl(*builder->kivImageButton1);
+    EXPECT_TRUE(stage.Called("abort"));
+    EXPECT_TRUE(builder->RunActive());
+    EXPECT_TRUE(headless->WindowVisible(*builder));
+    headless->ClickControl(*builder->kivImageButton1);   // asked again: nothing more
+    EXPECT_EQ(std::count(stage.calls.begin(), stage.calls.end(), "abort"), 1);
+    builder->FinishRun(false);   // the writer's end
+    ASSERT_TRUE(PumpUntil([&] { return !headless->WindowVisible(*builder); }, 5));
+    EXPECT_TRUE(stage.Called("release"));
+    const Lines log = BuilderLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Process is terminated."), 1);
 }
 
 } // namespace

@@ -51,6 +51,7 @@ public:
         if (writer.joinable()) writer.join();
     }
     bool Burning() override { return burning; }
+    bool WaitingForDrive() override { return waiting; }
     // The write ends on a thread of its own, as the writer's does.
     void Finish(const std::string& error)
     {
@@ -72,6 +73,7 @@ public:
     std::int64_t toWrite = 716800 * 1024LL, written = 0;
     std::string lastError;   // why BurnCD did not start ("" a disc not writable)
     std::atomic<bool> burning{false};
+    std::atomic<bool> waiting{false};
     std::thread writer;
     std::vector<std::string> calls;
 };

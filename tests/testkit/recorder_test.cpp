@@ -385,6 +385,13 @@ TEST_P(Recorder, CueSheetRules)
     EXPECT_TRUE(Send(CueCdb(good.size()), 0, good).Ok());
     EXPECT_EQ(Drive().CueSheet(), good);
     EXPECT_EQ(Drive().NextWritableAddress(), -150);
+
+    // An image larger than the disc: its lead-out lies past the last sector.
+    Drive().InsertMedium(Medium::Blank(MediumKind::CdR, 1000));
+    EXPECT_TRUE(ModeSelect(Page05List(2, 0)).Ok());
+    const std::vector<std::uint8_t> large = OneTrackCueSheet(1001);
+    ExpectSense(Send(CueCdb(large.size()), 0, large), 5, 0x26, 0x00, nullptr);
+    EXPECT_TRUE(Send(CueCdb(good.size()), 0, good).Ok());   // exactly the disc's size fits
 }
 
 TEST_P(Recorder, WriteRules)

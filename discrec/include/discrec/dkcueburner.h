@@ -117,8 +117,10 @@ public:
 
     // ---- burning ----
     bool Writable();
-    // Starts the burn; false when it could not start (OnWriteDone tells why
-    // when the drive or the image failed, the last error text otherwise).
+    // Starts the burn and returns at once; false when it could not start, with
+    // the reason as the last error text (OnWriteDone is not called then). Once
+    // started, the writer thread fills the read-ahead cache, writes, and ends
+    // with OnWriteDone, a cache that fails included.
     bool BurnCD();
     bool DoBurn();
     // Stops a burn; the writer ends with "OPERATION ABORTED BY USER".
@@ -126,6 +128,9 @@ public:
     // Waits for a burn to end (its OnWriteDone has returned).
     void WaitForBurn();
     bool Burning() const;
+    // The drive has kept answering "busy" or "not ready yet" to one write for
+    // some seconds: the burn waits for it (set once per burn).
+    bool WaitingForDrive() const { return waitingForDrive_; }
     // Cache fill in percent of CacheSize; 0 without a cache.
     int BufferProgress() const;
     // Page 5 for the whole disc (track mode 4, data block type 0 at once, 13
@@ -160,7 +165,7 @@ private:
                          std::uint8_t TrackMode, std::uint8_t BlockType);
     // Where the drive writes the disc's open track next; false when it does not say.
     bool NextWritableAddress(std::int32_t& Address);
-    // Tells a burn that could not start why: debug line, last error text, OnWriteDone.
+    // Tells a burn that could not start why: debug line and last error text.
     void Fail(const std::string& text);
     // The end of a burn: the layer refreshed, the drive let go, then OnWriteDone.
     void FinishBurn(const std::string& error);
@@ -172,6 +177,7 @@ private:
     std::vector<TQueEntry> que_;
     std::int64_t cacheSize_ = 4194304;
     std::atomic<bool> abortWrite_{false};
+    std::atomic<bool> waitingForDrive_{false};
 
     mutable std::mutex burnMutex_;
     std::shared_ptr<TCueCacheThread> cache_;

@@ -162,6 +162,7 @@ int Engine::StartWriting(const char* folderArg, const char* labelArg)
         if (writing_ || closed_)
             return HWE_BUSY;
         writing_ = true;   // held while the checks below run
+        abortRequested_ = false;
         lastError_.clear();
         finished = std::move(writeThread_);
     }
@@ -223,7 +224,11 @@ void Engine::RunWrite(WritePlan plan, std::shared_ptr<toolrun::ToolJob> job)
     const auto onLine = [&progress](const std::string& line) { progress.Line(line); };
     if (plan.start)
         plan.start();
+    if (abortRequested_)
+        job->Cancel();   // before the tool starts: it never does
     const toolrun::ToolJob::Outcome outcome = job->Run(plan.spec, onLine, onLine, [&](pid_t pid) {
+        if (abortRequested_ && !job->Cancelled())
+            job->Cancel();
         if (measured)
             progress.Measured(measured->Percent(pid) * HWE_PROGRESS_FULL / 100);
     });
@@ -252,13 +257,10 @@ void Engine::RunWrite(WritePlan plan, std::shared_ptr<toolrun::ToolJob> job)
 
 void Engine::AbortWrite()
 {
-    std::shared_ptr<toolrun::ToolJob> job;
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        job = job_;
-    }
-    if (job)
-        job->Cancel();   // the whole process group; the write reports its status as it ends
+    // The write's own thread stops the tool (its whole process group) within
+    // one look at it, and reports its status as it ends: stopping a tool may
+    // take a second, which the caller (a window) does not wait for.
+    abortRequested_ = true;
 }
 
 void Engine::PollLoop()

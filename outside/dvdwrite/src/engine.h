@@ -7,6 +7,7 @@
 #include "toolrun/toolrun.h"
 #include "writers.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -58,6 +59,7 @@ private:
     bool writing_ = false;
     bool closed_ = false;
     std::shared_ptr<toolrun::ToolJob> job_;
+    std::atomic<bool> abortRequested_{false};   // AbortWrite: the write's thread stops its tool
     std::thread writeThread_;
     MediumState last_;            // the selected writer's medium as last seen
     std::string lastError_;       // why the last write failed

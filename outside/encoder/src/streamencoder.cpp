@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -75,29 +76,31 @@ FramePtr NewFrame()
 // An elementary stream file: the encoder's packets one after another.
 class StreamWriter {
 public:
-    explicit StreamWriter(const std::string& path) : file_(std::fopen(path.c_str(), "wb"))
+    explicit StreamWriter(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb"))
     {
         if (!file_) throw EncodeFailure("cannot create " + path);
     }
     void Write(const AVPacket& packet)
     {
-        if (std::fwrite(packet.data, 1, packet.size, file_.get()) != static_cast<std::size_t>(packet.size))
-            throw EncodeFailure("write failed");
+        if (std::fwrite(packet.data, 1, packet.size, file_.get()) != static_cast<std::size_t>(packet.size)) Failed();
     }
     // Ends a video stream with its sequence end code: multiplexers count the
     // last picture as whole only when a start code follows it.
     void EndSequence()
     {
         static const unsigned char kSequenceEnd[4] = {0x00, 0x00, 0x01, 0xB7};
-        if (std::fwrite(kSequenceEnd, 1, sizeof kSequenceEnd, file_.get()) != sizeof kSequenceEnd)
-            throw EncodeFailure("write failed");
+        if (std::fwrite(kSequenceEnd, 1, sizeof kSequenceEnd, file_.get()) != sizeof kSequenceEnd) Failed();
     }
     void Close()
     {
-        if (std::fclose(file_.release()) != 0) throw EncodeFailure("write failed");
+        if (std::fclose(file_.release()) != 0) Failed();
     }
 
 private:
+    // Which file, and the system's reason ("No space left on device").
+    [[noreturn]] void Failed() const { throw EncodeFailure("cannot write " + path_ + ": " + std::strerror(errno)); }
+
+    std::string path_;
     std::unique_ptr<std::FILE, FileClose> file_;
 };
 

@@ -8,6 +8,10 @@
 
 #include <string>
 
+// Logged when Close cancels a write: the run ends when the writer lets go of
+// the drive, which a drive that does not answer delays up to its time-out.
+inline constexpr const char* kCancellingBurnText = "Cancelling the burn: waiting for the drive to let go...";
+
 class BurnerView {
 public:
     virtual ~BurnerView() = default;

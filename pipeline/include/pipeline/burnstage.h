@@ -38,11 +38,14 @@ struct BurnStageValues {
     const char* maxSpeedText;   // the speed lines after an insert prompt
     const char* autoSpeedText;
     bool cancelFinishes;        // Cancel at the insert prompt ends the run as finished (else terminated)
+    bool folderIsTheRuns;       // the folder was authored by the run: after Cancel the log says where it stays
 };
 // The disc builder: 40 ticks of 500 ms.
-inline constexpr BurnStageValues kBuilderBurnValues{40, "Set Max. writing speed. ", "Auto set writing speed. ", true};
+inline constexpr BurnStageValues kBuilderBurnValues{40, "Set Max. writing speed. ", "Auto set writing speed. ", true,
+                                                    true};
 // The burning-process window: 20 ticks of 1000 ms.
-inline constexpr BurnStageValues kBurningWindowBurnValues{20, "Set Max. write speed. ", "Auto set write speed. ", false};
+inline constexpr BurnStageValues kBurningWindowBurnValues{20, "Set Max. write speed. ", "Auto set write speed. ", false,
+                                                          false};
 
 class BurnStage {
 public:
@@ -68,7 +71,10 @@ public:
     // the folder stays where it is, and the log says where.
     void StartDvdWrite(const std::string& discFolder, const std::string& volumeLabel);
     void WriterMessage(UINT message, WPARAM wparam);
-    void AbortWrite();
+    // Close during a write: the engine is told to abort and the log says so;
+    // the run ends with the engine's status message, which a drive holding a
+    // command delays. True while that status is awaited, false without a write.
+    bool AbortWrite();
     void CloseTray();
     // Hwe_Free and the engine unloaded (the window closes).
     void Release();
@@ -122,6 +128,7 @@ private:
     bool waiting_ = false;
     int waitTicks_ = 0;
     bool writing_ = false;
+    bool cancelling_ = false;   // the write was aborted: its status ends the run without a box
     std::string discFolder_, volumeLabel_;
 
     int run_ = 0;   // counts runs, so that a late message of an ended one is known
@@ -135,5 +142,7 @@ private:
 bool WritableDvdType(int mediaType);
 // The log text of a media type.
 std::string MediaTypeText(int mediaType);
+// "the DVD folder stays in <folder>/VIDEO_TS.": where an authored folder that was not burnt is.
+std::string DvdFolderStaysText(const std::string& discFolder);
 // The disc folder of a VIDEO_TS.IFO path: cut at its last '/' and then before "VIDEO_TS".
 std::string DiscFolderOfIfo(const std::string& ifoPath);

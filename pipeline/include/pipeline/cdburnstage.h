@@ -40,8 +40,9 @@ public:
     virtual std::uint32_t FreeBlocksOnDisc() = 0;
     virtual bool LoadCueFile(const std::string& path) = 0;
     virtual void SetCDTitle(const std::string& title) = 0;
-    // Starts the write; false when it could not start. OnWriteDone runs when
-    // the write ends ("" or the reason), on the writer thread or inside BurnCD.
+    // Starts the write and returns at once; false when it could not start
+    // (LastError says why). Once started, OnWriteDone runs when the write ends
+    // ("" or the reason), on the writer thread.
     virtual bool BurnCD() = 0;
     // Why the last call failed: a drive's or the library's text, "" when
     // BurnCD found the disc not writable.
@@ -51,6 +52,8 @@ public:
     virtual void Abort() = 0;
     virtual void WaitForBurn() = 0;
     virtual bool Burning() = 0;
+    // The drive has kept the write waiting for some seconds ("busy", "not ready yet").
+    virtual bool WaitingForDrive() = 0;
     std::function<void(const std::string& error)> OnWriteDone;
 };
 
@@ -89,12 +92,15 @@ public:
     // The image is built: asks for a writable disc, checks it and the image
     // and starts the write; the run ends through FinishRun on every failure.
     void Burn(const std::string& cuePath, const std::string& binPath);
-    // The window's tick: the write's progress; true while a write is shown.
+    // The window's tick: the write's progress, and once a line when the drive
+    // keeps the write waiting; true while a write is shown.
     bool TimerTick();
     // MSG_CDWRITE_DONE arrived for `run`.
     void WriteDone(WPARAM run);
-    // The window closes during a write: the write is aborted and waited for.
-    void AbortBurn();
+    // Close during a write: the abort is asked for and the log says so; the
+    // run ends when the writer lets go (MSG_CDWRITE_DONE), which may take the
+    // drive's time-out. True while that end is awaited, false without a write.
+    bool AbortBurn();
     // Close: the tray goes back in.
     void CloseTray();
 
@@ -114,6 +120,10 @@ private:
     // The speed the chosen list item stands for, in kB/s.
     std::uint16_t ChosenSpeed();
     void Fail(const std::string& box);
+    // Cancel at an insert prompt: the log says where the image stays, and the run ends.
+    void NotBurnt();
+    // Once a write: the log says that the drive keeps it waiting.
+    void NoteWaiting();
 
     CdBurnView& view_;
     std::unique_ptr<CdBurner> burner_;
@@ -122,6 +132,7 @@ private:
     bool cdBurning_ = false;
     bool writing_ = false;
     bool aborted_ = false;
+    bool waitLogged_ = false;
     int run_ = 0;
     int maximum_ = 0;
     std::string cuePath_, binPath_;
@@ -137,8 +148,13 @@ std::vector<std::string> CdSpeedList(std::uint16_t maxKbPerSecond, bool writable
 // kB/s of a label ("CD-8 X" 1408); 0 for "Max.", "No Support!" or another text.
 std::uint16_t CdSpeedOfLabel(const std::string& label);
 
+// "the disc image stays in <cue>.": where a built image that was not burnt is.
+std::string CdImageStaysText(const std::string& cuePath);
+
 // Box texts.
 extern const char* const kCdInsertDiscText;
 extern const char* const kCdImageTooLargeText;
 extern const char* const kCdNoDevicesText;
+// Logged once when the drive keeps the write waiting.
+extern const char* const kCdWaitingForDriveText;
 extern const char* const kCdNoLayerText;

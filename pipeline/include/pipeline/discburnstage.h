@@ -58,8 +58,9 @@ public:
     // the end of the image build (MSG_VCDIMAGE_DONE).
     virtual void WriterMessage(TQV_Video_DVD_Disc_Builder_Form& window, UINT message, WPARAM wparam,
                                LPARAM lparam) = 0;
-    // Close while the disc is written: the write is aborted.
-    virtual void AbortWrite(TQV_Video_DVD_Disc_Builder_Form& window) = 0;
+    // Close while the disc is written: the abort is asked for. True when the
+    // run ends later, once the writer lets go of the drive; false when nothing was writing.
+    virtual bool AbortWrite(TQV_Video_DVD_Disc_Builder_Form& window) = 0;
     // Close: the tray is closed again.
     virtual void CloseTray(TQV_Video_DVD_Disc_Builder_Form& window) = 0;
     // The window closes: what the stage holds of the burners is let go.

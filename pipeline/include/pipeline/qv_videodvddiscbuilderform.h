@@ -79,7 +79,8 @@ protected:
     void MuxStepEnded(bool muxed, LPARAM lparam) override;
     void OnAuthorDone(LPARAM result) override;
     void RunEnding(bool finished) override;
-    // Close asks while a run is active, then stops the conversion or aborts the write.
+    // Close asks while a run is active, then stops the conversion, or asks the
+    // write to abort and keeps the window until the writer has let go.
     bool ConfirmClose() override;
 
     // --- the stages that join the run later ---------------------------------------------
@@ -128,4 +129,5 @@ private:
     std::shared_ptr<SpumuxJob> spumuxJob_;
     std::string volumeBase_;   // see VolumeNameBase
     std::string shownVolume_;  // what the window last put into the edit   // the running subtitle job, shared with its thread
+    bool closeAfterRun_ = false;   // Close was confirmed during a write: the window goes when the run ends
 };

@@ -101,8 +101,14 @@ private:
     void ShowRunning(bool running);
     void StartCdRun();
     void StartDvdRun();
+    // Close's question during a run: true when the window may close now;
+    // false when the user keeps it, or while the writer has yet to let go.
+    bool ConfirmClose();
+    void AnswerCloseQuery(bool& canClose);
 
     std::unique_ptr<BurnStage> dvdStage_;
     std::unique_ptr<CdBurnStage> cdStage_;
     int cdStartTick_ = 0;   // Clock's tick when the CD write began
+    bool closeAfterRun_ = false;   // Close was confirmed during a write: the window goes when the run ends
+    bool closeConfirmed_ = false;  // the close button asked already: the close query lets it through
 };

@@ -300,6 +300,15 @@ TEST(EncoderOutputs, FailureIsReportedAndLeavesNoFiles)
     EXPECT_FALSE(std::filesystem::exists(run.audio));
     run.lastPosition = 0;
 
+    // A full disk (here /dev/full in the video file's place): the reason names the file and the system's answer.
+    const std::string full = folder.File("full") + ".mpg";
+    std::filesystem::create_symlink("/dev/full", full);
+    run.results.clear();
+    run.Prepare(testkit::MakeVideoOnlyClip(folder.Path()), folder.File("full"), {1, true});
+    EXPECT_EQ(run.RunToEnd(), kEncoderFailed);
+    EXPECT_EQ(std::string(D_LastError()), "cannot write " + full + ": No space left on device");
+    run.lastPosition = 0;
+
     // A path field without its terminating zero is refused, never read past.
     EncoderParams p{};
     std::memset(p.SourcePath, 'a', sizeof p.SourcePath);
