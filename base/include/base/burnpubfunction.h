@@ -19,7 +19,25 @@ extern TDynArray<std::string> LanguageCode;
 extern TDynArray<std::string> CharacterSet;
 // Indexed by output type: 0, 1 DVD, 2 SVCD, 3 VCD (use CheckedAt for a computed index).
 extern std::array<std::int32_t, 4> i_FileSize;    // disc capacity in megabytes
-extern std::array<std::int32_t, 4> i_SizePerMin;  // output megabytes per minute of video
+
+// What a build writes for each output type: the encoder's video and audio rates, and
+// what the multiplex and the disc's own structure add to them (pack and stream
+// headers, navigation packs, padding, the CD image's 2,352-byte sectors), measured
+// on the build's output for clips whose pictures use the whole rate.
+struct OutputRates {
+    int videoBitRate;     // bit/s
+    int audioKbps;
+    double overhead;      // bytes on the disc per byte of the encoder's streams
+};
+inline constexpr OutputRates kOutputRates[4] = {
+    {6000000, 192, 1.022},   // DVD: the VOBs and the VIDEO_TS tables
+    {6000000, 192, 1.022},
+    {2040000, 224, 1.055},   // SVCD: the .bin image
+    {1150000, 224, 1.027},   // VCD: the .bin image
+};
+// Megabytes (1,048,576 bytes) a build of `seconds` of clips writes for the output
+// type (clamped to 0..3); 0 for no time or a damaged one.
+double EstimateOutputMegabytes(int outputType, double seconds);
 
 // Settings. The writers answer false when Config.ini cannot be written.
 std::string ConfigFilePath();     // program folder + "Config.ini"
@@ -33,6 +51,11 @@ bool WriteWorkSettings(const std::string& folder, int convertEngine, int outputS
 bool ReadOutputSetup();
 int ReadConvertEngine();                // 0..2, 1 when unset or out of range
 bool WriteAddDvdMenu(bool add);
+// Where the clips window's Add dialog opens: the folder clips were last added
+// from ("Clips Folder") while it exists, else the user's videos folder or home.
+std::string ReadClipsFolder();
+bool WriteClipsFolder(const std::string& folder);
+// The disc capacities; the megabytes a minute takes are the build's own (EstimateOutputMegabytes).
 void ReadDiscSizeSettings();
 void ReadLanguageRegions();
 
