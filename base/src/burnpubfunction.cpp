@@ -165,7 +165,7 @@ double EstimateOutputMegabytes(int outputType, double seconds)
     const OutputRates& r = kOutputRates[std::clamp(outputType, 0, 3)];
     const double bytesPerSecond = (r.videoBitRate + r.audioKbps * 1000.0) / 8 * r.overhead;
     // A damaged length cannot overflow the callers' sums.
-    return std::min(bytesPerSecond * seconds / 1048576, 1e15);
+    return std::min((bytesPerSecond * seconds + r.fixedBytes) / 1048576, 1e15);
 }
 
 void ReadLanguageRegions()

@@ -70,10 +70,10 @@ TEST_F(ConvertTest, WorkFolderCheckAsksAboutTheDiscAndTheSpace)
 {
     Ready(false, 1);
     form->OutputType = 1;
-    // 80 minutes of DVD: about 3,621 MB, needing a tenth more.
+    // 80 minutes of DVD: about 3,607 MB, needing a tenth more.
     form->Encode().TotalSeconds = 4800;
     const auto need = static_cast<std::uint64_t>(static_cast<double>(RunEstimateMB(1, 4800)) * 1.1);
-    EXPECT_EQ(need, 3983u);
+    EXPECT_EQ(need, 3967u);
 
     form->SetWorkingFolderText("DVDTemp/");
     EXPECT_FALSE(form->CheckWorkFolder(true));
@@ -106,24 +106,22 @@ TEST_F(ConvertTest, WorkFolderCheckAsksAboutTheDiscAndTheSpace)
     EXPECT_TRUE(form->CheckWorkFolder(false));
     EXPECT_EQ(BoxTexts().back(), overText);
     // 100 minutes: counted at 30 MB a minute they seemed to fit (3000 MB), but the
-    // build writes about 4,526 MB (a 4.73 GB VIDEO_TS), more than a DVD holds.
+    // build writes about 4,510 MB (a 4.73 GB VIDEO_TS), more than a DVD holds.
     std::size_t boxes = headless->MessageBoxes().size();
     form->Encode().TotalSeconds = 6000;
     headless->AnswerNextMessageBox(IDNO);
     EXPECT_FALSE(form->CheckWorkFolder(false));
     ASSERT_EQ(headless->MessageBoxes().size(), boxes + 1);
     EXPECT_EQ(BoxTexts().back(), overText);
-    form->Encode().TotalSeconds = 90 * 60;   // about 4,074 MB: fits
+    form->Encode().TotalSeconds = 90 * 60;   // about 4,059 MB: fits
     EXPECT_TRUE(form->CheckWorkFolder(false));
     EXPECT_EQ(headless->MessageBoxes().size(), boxes + 1);
-    // SVCD holds 600 MB: the whole minutes that fit, and one more does not.
+    // SVCD holds 600 MB: 35 minutes fit (about 586 MB), 36 do not (603).
     form->OutputType = 2;
-    const int fit = static_cast<int>(600 / EstimateOutputMegabytes(2, 60));
-    EXPECT_GE(fit, 33);
-    form->Encode().TotalSeconds = fit * 60;
+    form->Encode().TotalSeconds = 35 * 60;
     boxes = headless->MessageBoxes().size();
     EXPECT_TRUE(form->CheckWorkFolder(false));
-    form->Encode().TotalSeconds = (fit + 1) * 60;
+    form->Encode().TotalSeconds = 36 * 60;
     headless->AnswerNextMessageBox(IDNO);
     EXPECT_FALSE(form->CheckWorkFolder(false));
     EXPECT_EQ(headless->MessageBoxes().size(), boxes + 1);
@@ -135,8 +133,8 @@ TEST_F(ConvertTest, WorkFolderCheckAsksAboutTheDiscAndTheSpace)
     EXPECT_FALSE(form->CheckWorkFolder(true));
 
     EXPECT_EQ(RunEstimateMB(1, 6000), static_cast<std::int64_t>(EstimateOutputMegabytes(1, 6000)));
-    EXPECT_EQ(RunEstimateMB(3, 610), 102);   // VCD: about 10.1 MB a minute
-    EXPECT_EQ(RunEstimateMB(9, 610), 102);   // a type outside 0..3 is clamped
+    EXPECT_EQ(RunEstimateMB(3, 610), 104);   // VCD: about 10.1 MB a minute and the image's 1.5 MB
+    EXPECT_EQ(RunEstimateMB(9, 610), 104);   // a type outside 0..3 is clamped
     EXPECT_EQ(RunDiscSizeMB(0), 4300);
     EXPECT_EQ(RunDiscSizeMB(2), 600);
 }

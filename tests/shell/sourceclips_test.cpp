@@ -436,9 +436,9 @@ TEST_F(SourceClipsTest, DiscSpaceIsEstimatedFromWholeClipLengths)
     MyMovieImage[0]->VideoDuration = 1700;      // the longer stream counts
     MyMovieImage[1]->VideoDuration = 1801.2;    // 1799 + 1801 = 3600 s
     EXPECT_TRUE(form->CheckDiscSpace(true));
-    // What the build writes for an hour of DVD, about 2,716 MB of 4300 (not the stored 30 MB a minute's 1800).
+    // What the build writes for an hour of DVD, about 2,706 MB of 4300 (not the stored 30 MB a minute's 1800).
     const int hour = static_cast<int>(EstimateOutputMegabytes(1, 3600) * 100 / 4300);
-    EXPECT_EQ(hour, 63);
+    EXPECT_EQ(hour, 62);
     EXPECT_EQ(form->kivProgressBar->Position(), hour);
     EXPECT_EQ(form->ProgressPosition(), hour);
     MyMovieImage[1]->VideoDuration = 1800.2;    // 3599 s
