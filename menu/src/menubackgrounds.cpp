@@ -101,8 +101,8 @@ bool WriteChapterMenuBackgrounds(const MenuModel& menu, MenuOutput& out)
             const MenuChapterButton& button = page.Buttons[j];
             const TRect r = KeepOnPicture(button.Rect, cornerHeight);
             DrawTile(pal, button.Thumbnail, button.ThumbnailRatio, r);
-            DrawMenuText(*pal.Canvas(), {ChapterTimeLabel(page, j), button.LabelFont, {r.Left, r.Bottom + kChapterLabelGap}},
-                         {});
+            const MenuText label{ChapterTimeLabel(page, j), button.LabelFont, {r.Left, r.Bottom + kChapterLabelGap}};
+            DrawMenuText(*pal.Canvas(), label, {});
         }
         DrawCorner(pal, menu);
         const std::string stem = "Chapter_" + IntToStr(static_cast<std::int64_t>(n)) + "_backbitmap";
