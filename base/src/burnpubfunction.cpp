@@ -18,7 +18,6 @@ TDynArray<std::string> RegionLanguage;
 TDynArray<std::string> LanguageCode;
 TDynArray<std::string> CharacterSet;
 std::array<std::int32_t, 4> i_FileSize{};
-std::array<std::int32_t, 4> i_SizePerMin{};
 
 namespace {
 
@@ -111,10 +110,7 @@ bool WriteDefaultConfig()
                       {"Output Setup", "1"},
                       {"Add DVD Menu", "1"},
                       {"DVDSize", "4300"},
-                      {"VCDSize", "600"},
-                      {"DVDSPM", "30"},
-                      {"SVCDSPM", "22"},
-                      {"VCDSPM", "13"}});
+                      {"VCDSize", "600"}});
 }
 
 bool WriteWorkSettings(const std::string& folder, int convertEngine, int outputSetup)
@@ -141,6 +137,18 @@ bool WriteAddDvdMenu(bool add)
     return WriteKeys({{"Add DVD Menu", add ? "1" : "0"}});
 }
 
+std::string ReadClipsFolder()
+{
+    const std::string last = TIniFile(ConfigFilePath()).ReadString(kConfig, "Clips Folder", "");
+    if (!last.empty() && last[0] == '/' && DirectoryExists(last)) return IncludeTrailingPathDelimiter(last);
+    return UserVideosFolder();
+}
+
+bool WriteClipsFolder(const std::string& folder)
+{
+    return WriteKeys({{"Clips Folder", IncludeTrailingPathDelimiter(folder)}});
+}
+
 void ReadDiscSizeSettings()
 {
     const TIniFile ini(ConfigFilePath());
@@ -149,9 +157,15 @@ void ReadDiscSizeSettings()
     const int dvd = ReadBounded(ini, "DVDSize", 4300, 0, 1000000);
     const int vcd = ReadBounded(ini, "VCDSize", 600, 0, 1000000);
     i_FileSize = {dvd, dvd, vcd, vcd};
-    const int dvdSpm = ReadBounded(ini, "DVDSPM", 30, 1, 100000);
-    i_SizePerMin = {dvdSpm, dvdSpm, ReadBounded(ini, "SVCDSPM", 22, 1, 100000),
-                    ReadBounded(ini, "VCDSPM", 13, 1, 100000)};
+}
+
+double EstimateOutputMegabytes(int outputType, double seconds)
+{
+    if (!(seconds > 0)) return 0;
+    const OutputRates& r = kOutputRates[std::clamp(outputType, 0, 3)];
+    const double bytesPerSecond = (r.videoBitRate + r.audioKbps * 1000.0) / 8 * r.overhead;
+    // A damaged length cannot overflow the callers' sums.
+    return std::min((bytesPerSecond * seconds + r.fixedBytes) / 1048576, 1e15);
 }
 
 void ReadLanguageRegions()

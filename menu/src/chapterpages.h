@@ -8,8 +8,6 @@ class TQV_Video_DVD_Setup_DVD_Menu_Form;
 
 // The popup opens from the message loop, so its items may free the button right-clicked.
 constexpr unsigned kMsgChapterPopup = 0x0400 + 400;
-// A chapter's time label sits this far under its button.
-constexpr int kChapterLabelGap = 5;
 
 class ChapterPages {
 public:

@@ -76,7 +76,9 @@ bool WriteTitleMenuBackground(const MenuModel& menu, MenuOutput& out)
         // picture is moved in (see KeepOnPicture), its caption moved along.
         const TRect r = KeepOnPicture(title.Rect, cornerHeight);
         DrawTile(pal, title.Snapshot, title.SnapshotRatio, r);
-        DrawMenuText(*pal.Canvas(), title.Caption, {r.Left - title.Rect.Left, r.Top - title.Rect.Top});
+        // Within the button's column, as the designer shows it.
+        DrawMenuText(*pal.Canvas(), title.Caption, {r.Left - title.Rect.Left, r.Top - title.Rect.Top},
+                     MenuScaleX(r.Right));
     }
     if (out.HasCornerButton)
         DrawCorner(pal, menu);
@@ -94,15 +96,13 @@ bool WriteChapterMenuBackgrounds(const MenuModel& menu, MenuOutput& out)
     for (std::size_t n = 0; n < menu.ChapterPages.size(); ++n) {
         const MenuChapterPage& page = menu.ChapterPages[n];
         TBitmap pal = StretchedPicture(page.Background.get(), kMenuWidth, kPalHeight);
-        // The time labels take the canvas's own font, on no box.
-        TCanvas& canvas = *pal.Canvas();
-        canvas.Brush()->SetStyle(bsClear);
+        // The time labels as the designer shows them: its font and colour, its place under the button.
         for (std::size_t j = 0; j < page.Buttons.size(); ++j) {
-            const TRect r = KeepOnPicture(page.Buttons[j].Rect, cornerHeight);
-            DrawTile(pal, page.Buttons[j].Thumbnail, page.Buttons[j].ThumbnailRatio, r);
-            canvas.TextOut(MenuScaleX(r.Left),
-                           MenuScaleY(r.Top, kPalHeight) + MenuScaleY(r.Height(), kPalHeight) + 5,
-                           ChapterTimeLabel(page, j));
+            const MenuChapterButton& button = page.Buttons[j];
+            const TRect r = KeepOnPicture(button.Rect, cornerHeight);
+            DrawTile(pal, button.Thumbnail, button.ThumbnailRatio, r);
+            const MenuText label{ChapterTimeLabel(page, j), button.LabelFont, {r.Left, r.Bottom + kChapterLabelGap}};
+            DrawMenuText(*pal.Canvas(), label, {});
         }
         DrawCorner(pal, menu);
         const std::string stem = "Chapter_" + IntToStr(static_cast<std::int64_t>(n)) + "_backbitmap";

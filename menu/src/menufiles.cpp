@@ -7,6 +7,8 @@
 #include "rtl/paths.h"
 #include "rtl/savefile.h"
 
+#include <algorithm>
+
 namespace menufiles {
 
 bool PrepareFolder(const MenuModel& menu, MenuOutput& out)
@@ -52,7 +54,7 @@ TBitmap StretchedPicture(TBitmap* picture, int width, int height)
     return out;
 }
 
-void DrawMenuText(TCanvas& canvas, const MenuText& text, TPoint offset)
+void DrawMenuText(TCanvas& canvas, const MenuText& text, TPoint offset, int right)
 {
     if (text.Caption.empty())
         return;
@@ -63,8 +65,9 @@ void DrawMenuText(TCanvas& canvas, const MenuText& text, TPoint offset)
     font.SetColor(ColorToRGB(text.Font.Color));
     font.SetQuality(fqAntialiased);
     canvas.Brush()->SetStyle(bsClear);
-    canvas.TextOut(MenuScaleX(text.Position.X + offset.X), MenuScaleY(text.Position.Y + offset.Y, kPalHeight),
-                   text.Caption);
+    const int x = MenuScaleX(text.Position.X + offset.X);
+    canvas.TextOut(x, MenuScaleY(text.Position.Y + offset.Y, kPalHeight),
+                   right < 0 ? text.Caption : EndEllipsisText(&canvas, text.Caption, std::max(right - x, 0)));
 }
 
 } // namespace menufiles

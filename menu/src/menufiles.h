@@ -25,7 +25,8 @@ bool SaveJpeg(const MenuModel& menu, MenuOutput& out, const std::string& name, c
 TBitmap StretchedPicture(TBitmap* picture, int width, int height);
 
 // Draws a menu text at its scaled position, moved by `offset` design pixels,
-// anti-aliased, in the font's own size.
-void DrawMenuText(TCanvas& canvas, const MenuText& text, TPoint offset);
+// anti-aliased, in the font's own size; with a `right` edge (output pixels) a
+// text that would reach past it is cut with "...".
+void DrawMenuText(TCanvas& canvas, const MenuText& text, TPoint offset, int right = -1);
 
 } // namespace menufiles

@@ -2,6 +2,7 @@
 
 #include "chapterpages.h"
 #include "designerpreview.h"
+#include "titlelayout.h"
 
 #include "base/burnpubfunction.h"
 #include "base/dvdchapter.h"
@@ -53,7 +54,7 @@ MenuModel MenuHandover::BuildModel() const
         button.SnapshotRatio = ClipPictureRatio(*clip, *clip->Snapshot);
         if (i < static_cast<std::int64_t>(f.TitleLabels.size()) && f.TitleLabels[static_cast<std::size_t>(i)]) {
             const TLabel* label = f.TitleLabels[static_cast<std::size_t>(i)];
-            button.Caption = {label->Caption(), ToMenuFont(*label->Font()), {label->Left(), label->Top()}};
+            button.Caption = {ShownCaption(*label), ToMenuFont(*label->Font()), {label->Left(), label->Top()}};
         }
         menu.Titles.push_back(std::move(button));
     }
@@ -66,7 +67,10 @@ MenuModel MenuHandover::BuildModel() const
             const TQV_Image* button = chapter.ChapterButtons[j];
             const TBitmap* thumbnail = j < chapter.ChapterThumbnails.Length() ? chapter.ChapterThumbnails[j] : nullptr;
             const double ratio = chapter.Title && thumbnail ? ClipPictureRatio(*chapter.Title, *thumbnail) : 0;
-            page.Buttons.push_back({button->BoundsRect(), CopyPicture(thumbnail), ChapterTimeAt(chapter, j), ratio});
+            MenuChapterButton out{button->BoundsRect(), CopyPicture(thumbnail), ChapterTimeAt(chapter, j), ratio};
+            if (j < chapter.ChapterLabels.Length() && chapter.ChapterLabels[j])
+                out.LabelFont = ToMenuFont(*chapter.ChapterLabels[j]->Font());
+            page.Buttons.push_back(std::move(out));
         }
         menu.ChapterPages.push_back(std::move(page));
     }

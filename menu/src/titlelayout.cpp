@@ -8,6 +8,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
+#include "gfx/gdi.h"
 #include "skin/kivimagepanel.h"
 #include "skin/kivprogressbar.h"
 #include "vcl/dialogs.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr int kOverflowTop = 216, kOverflowLeft = 20, kOverflowStep = 40, kOverflowLastLeft = 360;
-constexpr double kMegabytesPerSecond = 0.5, kDiscMegabytes = 4300;
+constexpr double kDiscMegabytes = 4300;
 
 } // namespace
 
@@ -31,23 +32,50 @@ int MenuSizeGaugePosition(const std::vector<double>& titleSeconds, bool* full)
         if (!(s > 0) || !std::isfinite(s)) s = 0;
         seconds = std::nearbyint(seconds + std::min(s, 1e9));   // halves to even
     }
-    const double megabytes = seconds * kMegabytesPerSecond;
+    const double megabytes = EstimateOutputMegabytes(0, seconds);
     if (full) *full = !(megabytes < kDiscMegabytes);
     if (megabytes < kDiscMegabytes) return static_cast<int>(megabytes * 100 / kDiscMegabytes);
     return 100;
 }
 
+void TTitleCaption::SetColumnWidth(int width)
+{
+    if (width == columnWidth_) return;
+    columnWidth_ = width;
+    AdjustBounds();
+    Invalidate();
+}
+
+std::string TTitleCaption::GetLabelText() const
+{
+    if (columnWidth_ <= 0) return Caption();
+    TCanvas measure;   // no target: measuring only
+    measure.SetFont(*Font());
+    return EndEllipsisText(&measure, Caption(), columnWidth_);
+}
+
+std::string ShownCaption(const TLabel& label)
+{
+    const auto* caption = dynamic_cast<const TTitleCaption*>(&label);
+    return caption ? caption->ShownText() : label.Caption();
+}
+
+void SetDesignLabelLook(TLabel& label, TWinControl* parent, int fontSize, bool bold)
+{
+    label.SetTransparent(true);
+    // Captions are the user's words, as the menu shows them: "&" is a letter, no accelerator mark.
+    label.SetShowAccelChar(false);
+    label.Font()->SetName("Arial");
+    label.Font()->SetSize(fontSize);
+    label.Font()->SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{});
+    label.Font()->SetColor(clWhite);
+    label.SetParent(parent);
+}
+
 TLabel* NewDesignLabel(TComponent* owner, TWinControl* parent, int fontSize, bool bold)
 {
     auto* label = new TLabel(owner);
-    label->SetTransparent(true);
-    // Captions are the user's words, as the menu shows them: "&" is a letter, no accelerator mark.
-    label->SetShowAccelChar(false);
-    label->Font()->SetName("Arial");
-    label->Font()->SetSize(fontSize);
-    label->Font()->SetStyle(bold ? TFontStyles{fsBold} : TFontStyles{});
-    label->Font()->SetColor(clWhite);
-    label->SetParent(parent);
+    SetDesignLabelLook(*label, parent, fontSize, bold);
     return label;
 }
 
@@ -68,7 +96,8 @@ void TitleLayout::MakeButton(TQV_MovieImage& clip, int index)
     clip.MenuButtonMode = true;
     clip.Dragging = false;
     clip.SetCursor(crHandPoint);
-    TLabel* label = NewDesignLabel(&f, f.kivImagePanel_Preview, 10, true);
+    auto* label = new TTitleCaption(&f);
+    SetDesignLabelLook(*label, f.kivImagePanel_Preview, 10, true);
     label->SetAutoSize(true);
     label->SetAlignment(taCenter);
     label->SetCaption(StripFileExt(clip.ClipName));
@@ -144,8 +173,9 @@ void TitleLayout::PlaceLabel(int i)
     const TQV_MovieImage* clip = At(i);
     if (!clip || i >= static_cast<int>(labels.size()) || !labels[static_cast<std::size_t>(i)]) return;
     TLabel* label = labels[static_cast<std::size_t>(i)];
-    // Centred under its button, but never past the picture's edge, where a long
-    // clip name would lose its first or last letters on the menu.
+    // Within its button's column (a longer caption is cut), centred under it, and
+    // never past the picture's edge.
+    if (auto* caption = dynamic_cast<TTitleCaption*>(label)) caption->SetColumnWidth(clip->Width());
     label->SetTop(std::min(clip->Top() + clip->Height() + 3, std::max(kDesignHeight - label->Height(), 0)));
     label->SetLeft(std::clamp(clip->Left() + (clip->Width() - label->Width()) / 2, 0,
                               std::max(kDesignWidth - label->Width(), 0)));

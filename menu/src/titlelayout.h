@@ -3,6 +3,9 @@
 // caption under it, laid out on the chosen background's points or in the row
 // under them, the selected title, the title text's size and the disc-fill gauge.
 #include "gfx/types.h"
+#include "vcl/stdctrls.h"
+
+#include <string>
 
 #include <vector>
 
@@ -13,7 +16,26 @@ class TQV_Video_DVD_Setup_DVD_Menu_Form;
 class TWinControl;
 
 // A white Arial label of the design area, transparent; "&" shows as itself.
+void SetDesignLabelLook(TLabel& label, TWinControl* parent, int fontSize, bool bold);
 TLabel* NewDesignLabel(TComponent* owner, TWinControl* parent, int fontSize, bool bold);
+
+// A title's caption: Caption keeps the user's words; the label shows them within
+// its title button's column, cut with "..." where they are wider, so that no
+// caption runs over another or off the menu. The menu writers draw what it shows.
+class TTitleCaption : public TLabel {
+public:
+    explicit TTitleCaption(TComponent* owner) : TLabel(owner) {}
+    void SetColumnWidth(int width);   // 0: no limit
+    std::string ShownText() const { return GetLabelText(); }
+
+protected:
+    std::string GetLabelText() const override;
+
+private:
+    int columnWidth_ = 0;
+};
+// What the menu shows of a title's caption label.
+std::string ShownCaption(const TLabel& label);
 
 class TitleLayout {
 public:

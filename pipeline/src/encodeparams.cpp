@@ -1,5 +1,7 @@
 #include "pipeline/encodeparams.h"
 
+#include "base/burnpubfunction.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,11 +11,12 @@
 namespace pipeline {
 namespace {
 
+// The rates are the ones the size estimates count (kOutputRates).
 constexpr EncoderTable kTables[4] = {
-    {48000, 192, 3, 2, 720, 576, 480, 6000000, ".ac3", ".mpg"},
-    {48000, 192, 3, 2, 720, 576, 480, 6000000, ".ac3", ".mpg"},
-    {44100, 224, 1, 2, 480, 576, 480, 2040000, "_aud.mpa", "_vid.mpg"},
-    {44100, 224, 1, 1, 352, 288, 240, 1150000, "_aud.mpa", "_vid.mpg"},
+    {48000, kOutputRates[0].audioKbps, 3, 2, 720, 576, 480, kOutputRates[0].videoBitRate, ".ac3", ".mpg"},
+    {48000, kOutputRates[1].audioKbps, 3, 2, 720, 576, 480, kOutputRates[1].videoBitRate, ".ac3", ".mpg"},
+    {44100, kOutputRates[2].audioKbps, 1, 2, 480, 576, 480, kOutputRates[2].videoBitRate, "_aud.mpa", "_vid.mpg"},
+    {44100, kOutputRates[3].audioKbps, 1, 1, 352, 288, 240, kOutputRates[3].videoBitRate, "_aud.mpa", "_vid.mpg"},
 };
 
 bool CopyPath(const std::string& path, char (&field)[kEncoderPathBytes])

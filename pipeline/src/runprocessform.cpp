@@ -35,7 +35,6 @@ using pipeline::EncodeClipInfo;
 
 namespace {
 
-constexpr int kMegabytesPerMinute[4] = {30, 30, 22, 13};
 constexpr int kDiscSizeMB[4] = {4300, 4300, 600, 600};
 constexpr const char* kBarCaptions[3] = {"Total Process :", "Converting Process :", "Muxing Process :"};
 constexpr const char* kStatusCaptions[4] = {"Time Used :", "Frames per second :", "Current Time :", "Total Time :"};
@@ -82,9 +81,7 @@ std::string VolumeRoot(const std::string& folder)
 
 std::int64_t RunEstimateMB(int outputType, double seconds)
 {
-    if (!(seconds > 0)) return 0;
-    const double megabytes = kMegabytesPerMinute[ClampedType(outputType)] * seconds / 60.0;
-    return static_cast<std::int64_t>(std::min(megabytes, 1e15));   // a damaged length cannot overflow
+    return static_cast<std::int64_t>(EstimateOutputMegabytes(ClampedType(outputType), seconds));
 }
 
 std::int64_t RunDiscSizeMB(int outputType) { return kDiscSizeMB[ClampedType(outputType)]; }

@@ -24,6 +24,7 @@
 
 const char* const kApplicationTitle = "Keldara DVD Maker";
 const char* const kHelpFileName = "KELDARA.CHM";
+const char* const kHelpPagesName = "help/index.html";
 
 namespace {
 
@@ -174,7 +175,13 @@ void TQV_Video_DVD_Author_Form::KeldaraHelp1Click(TObject*)
 {
     std::string help = FindDataFile(kHelpFileName);
     if (help.empty()) help = ProgramFolder() + kHelpFileName;
-    ShellOpen(help);
+    if (ShellOpen(help)) return;
+    // Most desktops have nothing for compiled help: the same pages as HTML.
+    const std::string pages = FindDataFile(kHelpPagesName);
+    if (!pages.empty() && ShellOpen(pages)) return;
+    MessageDlg("No program on this computer can open the help.\nThe help is in " + help +
+                   (pages.empty() ? std::string() : "\nand in " + pages) + ".",
+               mtInformation, MsgButtons({mbOK}));
 }
 
 void TQV_Video_DVD_Author_Form::Button_HomeClick(TObject*) { ShellOpen(kHomePageAddress); }

@@ -189,11 +189,6 @@ std::int64_t WholeSeconds(const TQV_MovieImage& clip)
 
 } // namespace
 
-double EstimateDiscMegabytes(std::int64_t seconds, int megabytesPerMinute)
-{
-    return static_cast<double>(megabytesPerMinute) * static_cast<double>(seconds) / 60.0;
-}
-
 TRect LetterBoxRect(int panelWidth, int panelHeight, int videoWidth, int videoHeight, bool letterBox)
 {
     if (!letterBox || videoWidth <= 0 || videoHeight <= 0 || panelWidth <= 0 || panelHeight <= 0)
@@ -501,7 +496,11 @@ void TQV_Video_DVD_Setup_Source_Clips_Form::kivImageButton_AddClick(TObject*)
 {
     if (Loader) return;   // one add at a time
     OpenDialog->Filter = kClipsOpenFilter;
+    OpenDialog->InitialDir = ReadClipsFolder();
     if (!OpenDialog->Execute()) return;
+    if (OpenDialog->Files()->Count() > 0)
+        if (const std::string folder = ExtractFilePath(OpenDialog->Files()->Strings(0)); !folder.empty())
+            WriteClipsFolder(folder);
     FailedFiles.clear();
     PendingFiles.clear();
     for (int i = 0; i < OpenDialog->Files()->Count(); ++i) PendingFiles.push_back(OpenDialog->Files()->Strings(i));
@@ -864,7 +863,7 @@ bool TQV_Video_DVD_Setup_Source_Clips_Form::CheckDiscSpace(bool warn)
     std::int64_t total = 0;
     for (std::int64_t i = 0; i < MyMovieImage.Length(); ++i)
         if (const TQV_MovieImage* clip = MyMovieImage[i]) total += WholeSeconds(*clip);
-    const double estimate = EstimateDiscMegabytes(total, i_SizePerMin[DiscType]);
+    const double estimate = EstimateOutputMegabytes(DiscType, static_cast<double>(total));
     const std::int32_t capacity = i_FileSize[DiscType];
     // A capacity of nothing holds nothing: it is full, never divided by.
     if (capacity > 0 && capacity >= estimate) {

@@ -5,7 +5,7 @@
 
 using Settings = ShellTest;
 
-TEST_F(Settings, DefaultConfigHoldsTheNineKeysInOrder)
+TEST_F(Settings, DefaultConfigHoldsTheSixKeysInOrder)
 {
     UseVolumes({{"disk", "/dev/sda1", "rw", 700}});
     ASSERT_TRUE(WriteDefaultConfig());
@@ -13,7 +13,7 @@ TEST_F(Settings, DefaultConfigHoldsTheNineKeysInOrder)
     std::erase(text, '\r');   // the settings files keep the platform's line ends
     EXPECT_EQ(text, "[Config]\nWorking Folder=" + Mount("disk") +
                                   "/DVDTemp/\nConvert Engine=0\nOutput Setup=1\nAdd DVD Menu=1\nDVDSize=4300\n"
-                                  "VCDSize=600\nDVDSPM=30\nSVCDSPM=22\nVCDSPM=13\n");
+                                  "VCDSize=600\n");
 }
 
 TEST_F(Settings, MissingFileGivesDefaults)
@@ -22,7 +22,6 @@ TEST_F(Settings, MissingFileGivesDefaults)
     EXPECT_TRUE(ReadOutputSetup());
     ReadDiscSizeSettings();
     EXPECT_EQ(i_FileSize, (std::array<std::int32_t, 4>{4300, 4300, 600, 600}));
-    EXPECT_EQ(i_SizePerMin, (std::array<std::int32_t, 4>{30, 30, 22, 13}));
     EXPECT_FALSE(FileExists(Config()));   // readers never write
 }
 
@@ -44,7 +43,10 @@ TEST_F(Settings, DiscSizesAreReadPerOutputType)
     Write(Config(), "[Config]\nDVDSize=8500\nVCDSize=700\nDVDSPM=40\nSVCDSPM=20\nVCDSPM=10\n");
     ReadDiscSizeSettings();
     EXPECT_EQ(i_FileSize, (std::array<std::int32_t, 4>{8500, 8500, 700, 700}));
-    EXPECT_EQ(i_SizePerMin, (std::array<std::int32_t, 4>{40, 40, 20, 10}));
+    // The megabytes a minute are what a build writes, not a setting: the old keys
+    // (30 MB a minute of DVD where the encoder writes about 45) count no more.
+    EXPECT_GT(EstimateOutputMegabytes(1, 60), 44);
+    EXPECT_LT(EstimateOutputMegabytes(1, 60), 47);
     // A capacity of nothing is the user's to give; the clips window reports every clip as too much.
     Write(Config(), "[Config]\nDVDSize=0\nVCDSize=0\n");
     ReadDiscSizeSettings();
@@ -59,7 +61,6 @@ TEST_F(Settings, AbsurdOrNonNumericValuesFallBack)
     EXPECT_TRUE(ReadOutputSetup());
     ReadDiscSizeSettings();
     EXPECT_EQ(i_FileSize, (std::array<std::int32_t, 4>{4300, 4300, 600, 600}));
-    EXPECT_EQ(i_SizePerMin, (std::array<std::int32_t, 4>{30, 30, 22, 13}));
 }
 
 TEST_F(Settings, LanguageDefaultsWithoutAFile)

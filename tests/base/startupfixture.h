@@ -32,11 +32,14 @@ public:
     }
     bool ShellOpen(const std::string& target) override
     {
+        for (const std::string& end : unopenable)
+            if (target.ends_with(end)) return false;
         opened.push_back(target);
         return true;
     }
     std::vector<ProcessSpec> launched;
     std::vector<std::string> opened;
+    std::vector<std::string> unopenable;   // endings of files the desktop has no application for
 };
 
 // The test clock, with a look at the world at every sleep.

@@ -38,7 +38,8 @@ TEST_F(WorkingFolder, AbsentValueWritesTheDefaultsAndStoresTheChoice)
     EXPECT_EQ(ini.ReadString("Config", "Working Folder", ""), expected);
     EXPECT_EQ(ini.ReadString("Config", "Convert Engine", ""), "0");
     EXPECT_EQ(ini.ReadString("Config", "DVDSize", ""), "4300");
-    EXPECT_EQ(ini.ReadString("Config", "VCDSPM", ""), "13");
+    EXPECT_EQ(ini.ReadString("Config", "VCDSize", ""), "600");
+    EXPECT_FALSE(ini.ValueExists("Config", "VCDSPM"));   // the megabytes a minute are the build's, not a setting
 }
 
 TEST_F(WorkingFolder, MarkersAndStoredFolders)

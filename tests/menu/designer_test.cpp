@@ -143,7 +143,7 @@ TEST_F(DesignerTest, RemovingATitleMovesTheLaterOnesDownAndSelectsInItsPlace)
 {
     UseBackgrounds({{"Four", {{40, 90}, {183, 90}, {326, 90}, {40, 212}}}});
     MakeDesigner();
-    for (const char* name : {"a.vob", "b.vob", "c.vob", "d.vob"}) MakeClip(name, 3000);
+    for (const char* name : {"a.vob", "b.vob", "c.vob", "d.vob"}) MakeClip(name, 2000);
     designer->InitMenuDesigner(true);
     designer->SelectTitle(MyMovieImage[1]);
     designer->kivImageButton_DeleteVOBClick(nullptr);
@@ -155,7 +155,7 @@ TEST_F(DesignerTest, RemovingATitleMovesTheLaterOnesDownAndSelectsInItsPlace)
     EXPECT_EQ(OldMovieImage, MyMovieImage[1]);
     // Laid out again on the points: c takes b's place.
     EXPECT_EQ(MyMovieImage[1]->Left(), 183);
-    // Three 3000 s titles: 4500 MB, past the disc; the box says so.
+    // Three 2000 s titles: about 4,510 MB as a build writes them, past the disc; the box says so.
     EXPECT_EQ(designer->kivProgressBar->Position(), 100);
     ASSERT_EQ(headless->MessageBoxes().size(), 1u);
     EXPECT_EQ(headless->MessageBoxes()[0].text, "Exceeding the DVD media limite size, can not burn to one disc!");
@@ -163,7 +163,7 @@ TEST_F(DesignerTest, RemovingATitleMovesTheLaterOnesDownAndSelectsInItsPlace)
     designer->SelectTitle(MyMovieImage[2]);
     designer->kivImageButton_DeleteVOBClick(nullptr);
     EXPECT_EQ(OldMovieImage, MyMovieImage[1]);   // the new last one
-    EXPECT_EQ(designer->kivProgressBar->Position(), 69);   // 6000 s: 3000 MB
+    EXPECT_EQ(designer->kivProgressBar->Position(), 69);   // 4000 s: about 3,006 MB
     designer->kivImageButton_DeleteVOBClick(nullptr);
     designer->kivImageButton_DeleteVOBClick(nullptr);
     EXPECT_TRUE(MyMovieImage.empty());
@@ -171,17 +171,18 @@ TEST_F(DesignerTest, RemovingATitleMovesTheLaterOnesDownAndSelectsInItsPlace)
     designer->kivImageButton_DeleteVOBClick(nullptr);   // nothing left: nothing happens
 }
 
-TEST(MenuSizeGauge, HalfMegabyteASecondAgainst4300RoundingHalvesToEven)
+TEST(MenuSizeGauge, WhatADvdBuildWritesAgainst4300RoundingHalvesToEven)
 {
     bool full = true;
     EXPECT_EQ(MenuSizeGaugePosition({}, &full), 0);
     EXPECT_FALSE(full);
-    EXPECT_EQ(MenuSizeGaugePosition({860}), 10);
+    EXPECT_EQ(MenuSizeGaugePosition({600}), 10);   // 10 minutes: about 453 MB
     // 0.5 rounds to 0, 1.5 + 0 to 2, 2.5 + 2 = 4.5 to 4.
-    EXPECT_EQ(MenuSizeGaugePosition({0.5, 1.5, 2.5, 8594}), MenuSizeGaugePosition({8598}));
-    EXPECT_EQ(MenuSizeGaugePosition({8598.5}, &full), 99);   // 8598 s
+    EXPECT_EQ(MenuSizeGaugePosition({0.5, 1.5, 2.5, 5000}), MenuSizeGaugePosition({5004}));
+    // 5722 s (95 minutes) fill the disc, where 0.5 MB a second counted 8600 s.
+    EXPECT_EQ(MenuSizeGaugePosition({5721}, &full), 99);
     EXPECT_FALSE(full);
-    EXPECT_EQ(MenuSizeGaugePosition({8599.5}, &full), 100);  // 8600 s: 4300 MB
+    EXPECT_EQ(MenuSizeGaugePosition({5722}, &full), 100);
     EXPECT_TRUE(full);
     EXPECT_EQ(MenuSizeGaugePosition(std::vector<double>{-5, std::nan(""), 1e300}, &full), 100);
 }

@@ -448,12 +448,19 @@ TEST_F(MenuWriters, PageStillsCarryThumbnailsAndTimeLabels)
                             MenuScaleY(45, 576) + MenuScaleY(60, 576));
     EXPECT_EQ(page.Pixel(tile.Left + 60, tile.Top + 48), clBlue);
     EXPECT_EQ(page.Pixel(tile.Left - 1, tile.Top + 48), back);
-    // Its time label, dark text five pixels under the tile.
-    int dark = 0;
-    for (int y = tile.Bottom + 5; y < tile.Bottom + 25; ++y)
-        for (int x = tile.Left; x < tile.Left + 60; ++x)
+    // Its time label as the designer shows it: white (not the canvas's black, nearly
+    // invisible on dark pictures), five design pixels under the button.
+    const int labelTop = MenuScaleY(45 + 60 + kChapterLabelGap, 576);
+    int white = 0, dark = 0;
+    for (int y = tile.Bottom; y < labelTop + 20; ++y)
+        for (int x = tile.Left; x < tile.Left + 60; ++x) {
+            const bool lit = GetBValue(page.Pixel(x, y)) > 240;
+            EXPECT_FALSE(lit && y < labelTop) << x << "," << y;
+            white += lit;
             dark += GetRValue(page.Pixel(x, y)) < 100;
-    EXPECT_GT(dark, 20);
+        }
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(dark, 0);
     EXPECT_FALSE(FileExists(File("Chapter_0_backbitmap_N.bmp")));
 }
 

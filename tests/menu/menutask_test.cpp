@@ -1,7 +1,7 @@
 // The menu designer as a user meets it in the program's tasks, through its real
 // windows: in the menu-creator task a title added on the user's own background
 // leaves the titles placed by hand where they are, and a long clip name's
-// caption stays whole on the menu; in the disc-build task a background chosen
+// caption stays within its button's column, cut with "..."; in the disc-build task a background chosen
 // while a chapter page is shown (a shipped one or the user's own picture)
 // becomes that page's only, and Next writes it as that page's still; clips
 // whose pixels are not square keep their shape in every thumbnail and still.
@@ -15,6 +15,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/canvas.h"
+#include "gfx/gdi.h"
 #include "gfx/jpeg.h"
 #include "skin/kivbutton.h"
 #include "skin/kivimagepanel.h"
@@ -138,7 +139,7 @@ protected:
     std::string Res(const std::string& name) const { return program_ + "RES/" + name; }
 };
 
-TEST_F(MenuTaskTest, AddingATitleOnTheUsersOwnPictureKeepsThePlacedTitlesAndLongCaptionsStayOnTheMenu)
+TEST_F(MenuTaskTest, AddingATitleOnTheUsersOwnPictureKeepsThePlacedTitlesAndLongCaptionsStayInTheirColumn)
 {
     const std::string photo = OwnPicture();
     const std::string longName = "my clip & <friends> \"quoted\" 'x'";
@@ -154,9 +155,8 @@ TEST_F(MenuTaskTest, AddingATitleOnTheUsersOwnPictureKeepsThePlacedTitlesAndLong
         task_->Click(*designer.kivImageButton_LoadImage);
         ASSERT_EQ(designer.SelectedBackground, -1);
 
-        // The first title takes the row under the menu; its long caption, centred under
-        // it, would start left of the picture: it starts at the picture's edge instead (a
-        // deliberate deviation from centring, which would cut its first letters).
+        // The first title takes the row under the menu; its long caption keeps the
+        // name whole but shows it within the button's column, cut with "...".
         AddTitle(first);
         ASSERT_EQ(MyMovieImage.Length(), 1);
         TQV_MovieImage& one = *MyMovieImage[0];
@@ -167,10 +167,14 @@ TEST_F(MenuTaskTest, AddingATitleOnTheUsersOwnPictureKeepsThePlacedTitlesAndLong
             // Shown as written: "&" is one of its letters, not an accelerator mark.
             TBitmap measure(1, 1, pf24bit);
             measure.Canvas()->Font()->Assign(*caption.Font());
-            EXPECT_EQ(caption.Width(), measure.Canvas()->TextWidth(longName));
+            ASSERT_GT(measure.Canvas()->TextWidth(longName), one.Width());
+            const std::string visible = EndEllipsisText(measure.Canvas(), longName, one.Width());
+            EXPECT_EQ(visible.substr(0, 9), "my clip &");
+            EXPECT_EQ(visible.substr(visible.size() - 3), "...");
+            EXPECT_EQ(caption.Width(), measure.Canvas()->TextWidth(visible));
         }
-        ASSERT_GT(caption.Width(), 2 * 20 + one.Width());
-        EXPECT_EQ(caption.Left(), 0);
+        EXPECT_GE(caption.Left(), one.Left());
+        EXPECT_LE(caption.Left() + caption.Width(), one.Left() + one.Width());
         ExpectOnPicture(caption);
 
         // The user puts it near the top left, then adds a second title.
@@ -200,7 +204,7 @@ TEST_F(MenuTaskTest, AddingATitleOnTheUsersOwnPictureKeepsThePlacedTitlesAndLong
     });
     task_->Step("main window: the menu-creator task");
     task_->Click(*main.Button_DVDMenuCreator);
-    ASSERT_EQ(captionLeft, 0);
+    ASSERT_GE(captionLeft, 10);
 
     // The written menu has both buttons where the designer showed them.
     const std::string xml = ReadText(Res("Menu_P.xml"));
@@ -208,24 +212,14 @@ TEST_F(MenuTaskTest, AddingATitleOnTheUsersOwnPictureKeepsThePlacedTitlesAndLong
                        "    <button x0=\"92\" y0=\"353\" x1=\"247\" y1=\"477\"/>\r\n"),
               std::string::npos)
         << xml;
-    // Every pixel of the long caption is on the still: as many as the caption drawn alone has.
+    // The caption on the still lies within its button's column (10 to 111 on the design area).
     TBitmap still;
     still.LoadFromFile(Res("backbitmap_P.bmp"));
     const int top = MenuScaleY(captionTop, kPalHeight);
-    const int onStill = CountNot(still, Rect(0, top - 4, kMenuWidth, top + 30), kOwnColour);
-    TBitmap alone(kMenuWidth, 40, pf24bit);
-    TCanvas& canvas = *alone.Canvas();
-    canvas.Brush()->SetColor(kOwnColour);
-    canvas.FillRect(Rect(0, 0, kMenuWidth, 40));
-    canvas.Brush()->SetStyle(bsClear);
-    canvas.Font()->Assign(*designer.TitleLabels[0]->Font());
-    canvas.Font()->SetColor(clWhite);
-    canvas.Font()->SetQuality(fqAntialiased);
-    canvas.TextOut(0, 4, longName);
-    const int whole = CountNot(alone, Rect(0, 0, kMenuWidth, 40), kOwnColour);
-    EXPECT_GT(whole, 200);
-    EXPECT_EQ(onStill, whole);
-    EXPECT_GT(CountNot(still, Rect(0, top - 4, 4, top + 30), kOwnColour), 0);   // its first letter at the edge
+    const TRect row = Rect(0, top - 4, kMenuWidth, top + 30);
+    const int inColumn = CountNot(still, Rect(MenuScaleX(10), row.Top, MenuScaleX(111), row.Bottom), kOwnColour);
+    EXPECT_GT(inColumn, 100);
+    EXPECT_EQ(CountNot(still, row, kOwnColour), inColumn);
 }
 
 TEST_F(MenuTaskTest, ABackgroundChosenOnAChapterPageChangesOnlyThatPage)

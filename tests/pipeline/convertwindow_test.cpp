@@ -70,8 +70,10 @@ TEST_F(ConvertTest, WorkFolderCheckAsksAboutTheDiscAndTheSpace)
 {
     Ready(false, 1);
     form->OutputType = 1;
-    // 100 minutes of DVD: 3000 MB, needing 3300.
-    form->Encode().TotalSeconds = 6000;
+    // 80 minutes of DVD: about 3,607 MB, needing a tenth more.
+    form->Encode().TotalSeconds = 4800;
+    const auto need = static_cast<std::uint64_t>(static_cast<double>(RunEstimateMB(1, 4800)) * 1.1);
+    EXPECT_EQ(need, 3967u);
 
     form->SetWorkingFolderText("DVDTemp/");
     EXPECT_FALSE(form->CheckWorkFolder(true));
@@ -81,9 +83,9 @@ TEST_F(ConvertTest, WorkFolderCheckAsksAboutTheDiscAndTheSpace)
     EXPECT_EQ(headless->MessageBoxes()[0].flags & 0xF0, MB_ICONINFORMATION);
 
     form->SetWorkingFolderText(work_);
-    UseVolumes({{"data", "/dev/sda1", "rw", 3300}});
+    UseVolumes({{"data", "/dev/sda1", "rw", need}});
     EXPECT_TRUE(form->CheckWorkFolder(false));
-    UseVolumes({{"data", "/dev/sda1", "rw", 3299}});
+    UseVolumes({{"data", "/dev/sda1", "rw", need - 1}});
     EXPECT_FALSE(form->CheckWorkFolder(true));   // silent: no question
     EXPECT_EQ(headless->MessageBoxes().size(), 2u);
     const std::string shortText = "No enough free hard disk space to work.\nDo you want to continue";
@@ -103,12 +105,23 @@ TEST_F(ConvertTest, WorkFolderCheckAsksAboutTheDiscAndTheSpace)
     headless->AnswerNextMessageBox(IDYES);
     EXPECT_TRUE(form->CheckWorkFolder(false));
     EXPECT_EQ(BoxTexts().back(), overText);
-    // SVCD holds 600 MB at 22 MB a minute: 27 minutes fit, 28 do not.
-    form->OutputType = 2;
-    form->Encode().TotalSeconds = 27 * 60;
-    const std::size_t boxes = headless->MessageBoxes().size();
+    // 100 minutes: counted at 30 MB a minute they seemed to fit (3000 MB), but the
+    // build writes about 4,510 MB (a 4.73 GB VIDEO_TS), more than a DVD holds.
+    std::size_t boxes = headless->MessageBoxes().size();
+    form->Encode().TotalSeconds = 6000;
+    headless->AnswerNextMessageBox(IDNO);
+    EXPECT_FALSE(form->CheckWorkFolder(false));
+    ASSERT_EQ(headless->MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(BoxTexts().back(), overText);
+    form->Encode().TotalSeconds = 90 * 60;   // about 4,059 MB: fits
     EXPECT_TRUE(form->CheckWorkFolder(false));
-    form->Encode().TotalSeconds = 28 * 60;
+    EXPECT_EQ(headless->MessageBoxes().size(), boxes + 1);
+    // SVCD holds 600 MB: 35 minutes fit (about 586 MB), 36 do not (603).
+    form->OutputType = 2;
+    form->Encode().TotalSeconds = 35 * 60;
+    boxes = headless->MessageBoxes().size();
+    EXPECT_TRUE(form->CheckWorkFolder(false));
+    form->Encode().TotalSeconds = 36 * 60;
     headless->AnswerNextMessageBox(IDNO);
     EXPECT_FALSE(form->CheckWorkFolder(false));
     EXPECT_EQ(headless->MessageBoxes().size(), boxes + 1);
@@ -119,9 +132,9 @@ TEST_F(ConvertTest, WorkFolderCheckAsksAboutTheDiscAndTheSpace)
     UseVolumes({});
     EXPECT_FALSE(form->CheckWorkFolder(true));
 
-    EXPECT_EQ(RunEstimateMB(1, 6000), 3000);
-    EXPECT_EQ(RunEstimateMB(3, 61), 13);
-    EXPECT_EQ(RunEstimateMB(9, 60), 13);   // a type outside 0..3 is clamped
+    EXPECT_EQ(RunEstimateMB(1, 6000), static_cast<std::int64_t>(EstimateOutputMegabytes(1, 6000)));
+    EXPECT_EQ(RunEstimateMB(3, 610), 104);   // VCD: about 10.1 MB a minute and the image's 1.5 MB
+    EXPECT_EQ(RunEstimateMB(9, 610), 104);   // a type outside 0..3 is clamped
     EXPECT_EQ(RunDiscSizeMB(0), 4300);
     EXPECT_EQ(RunDiscSizeMB(2), 600);
 }

@@ -203,6 +203,8 @@ TEST_F(BuilderTest, NoWriterStageAsksForADiscBeforeTheRun)
     StartBuilder();
     EXPECT_EQ(BoxTexts(), (Lines{"No matched disc in burner.\nClick \"Yes\" to continue convert.\nClick \"Cancel\" "
                                  "to cancel progress!"}));
+    // Yes and Cancel, as the text explains them: no No that would act as Cancel.
+    EXPECT_EQ(headless->MessageBoxes().back().flags & 0x0F, MB_YESCANCEL);
     EXPECT_FALSE(builder->RunActive());
     EXPECT_TRUE(encoder.calls.empty());
     headless->AnswerNextMessageBox(IDYES);

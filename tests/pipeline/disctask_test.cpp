@@ -30,6 +30,11 @@
 #include "taskdriver.h"
 
 #include "skin/kivbutton.h"
+#include "menu/menumodel.h"
+#include "vcl/stdctrls.h"
+#include "skin/kivimagepanel.h"
+#include "gfx/canvas.h"
+#include "gfx/bitmap.h"
 #include "skin/kivcombobox.h"
 #include "skin/kivedit.h"
 #include "skin/kivradiogroup.h"
@@ -232,9 +237,11 @@ protected:
     // open dialog, "Add DVD menu." as asked, `inClips` in the clips window,
     // Next; with a menu the designer's Next, `inBuilder` in the builder, Close,
     // the designer's Exit; without, `inBuilder`, Close and the clips window's Exit.
-    // `inChapterPage` runs while the designer shows clip 2's chapter page.
+    // `inChapterPage` runs while the designer shows clip 2's chapter page,
+    // `inTitleMenu` before, on the title menu.
     void BuildTask(const std::vector<std::string>& clips, bool withMenu, const std::function<void()>& inClips,
-                   const std::function<void()>& inBuilder, const std::function<void()>& inChapterPage = nullptr)
+                   const std::function<void()>& inBuilder, const std::function<void()>& inChapterPage = nullptr,
+                   const std::function<void()>& inTitleMenu = nullptr)
     {
         auto& main = task_->Window<TQV_Video_DVD_Author_Form>("QV_Video_DVD_Author_Form");
         auto& clipsForm = task_->Window<TQV_Video_DVD_Setup_Source_Clips_Form>(kSourceClipsWindowName);
@@ -259,6 +266,7 @@ protected:
                     if (clipsForm.kivCheckBox_Chapter->Checked()) {
                         // The automatic chapters appear: a page for each title.
                         ASSERT_TRUE(task_->PumpUntil([&] { return MyDVDChapter.Length() == MyMovieImage.Length(); }, 60));
+                        if (inTitleMenu) inTitleMenu();
                         task_->Shoot(designer, "3-designer-title-menu");
                         // Clip 2's chapter page, looked at, maybe edited, and left.
                         task_->Click(*MyMovieImage[1]);
@@ -335,6 +343,38 @@ protected:
 
     std::vector<std::vector<double>> chapterPoints_;   // each title's stored chapter points, when the designer made them
 };
+
+// The clips window counts what the build writes. A clip of film grain (which takes the
+// encoder's whole rate, as a person's camera clips do) added for a disc scaled down to
+// between the old count (30 MB a minute) and the build's: the warning comes. Against a
+// disc a little larger the gauge's figure is within 5 % of the VIDEO_TS folder the
+// build then writes.
+TEST_F(DiscTaskTest, TheClipsWindowsGaugeCountsWhatTheBuildWrites)
+{
+    constexpr double kSeconds = 30;
+    const std::string clip = testkit::MakeGrainBenchClip(media_, kSeconds);
+    const double old = 30 * kSeconds / 60, estimate = EstimateOutputMegabytes(1, kSeconds);
+    ASSERT_GT(estimate, old * 1.4);
+    i_FileSize[1] = static_cast<std::int32_t>((old + estimate) / 2);
+    int gauge = -1;
+    BuildTask(
+        {clip}, false,
+        [&] {
+            ASSERT_EQ(task_->Screen().MessageBoxes().size(), 1u);
+            EXPECT_EQ(task_->Screen().MessageBoxes()[0].text,
+                      "Exceeding the disc media limite size, can not burn to one disc!");
+            auto& form = task_->Window<TQV_Video_DVD_Setup_Source_Clips_Form>(kSourceClipsWindowName);
+            EXPECT_EQ(form.kivProgressBar->Position(), 100);
+            i_FileSize[1] = static_cast<std::int32_t>(std::ceil(estimate * 1.2));
+            form.CheckDiscSpace(false);
+            gauge = form.kivProgressBar->Position();
+        },
+        [&] { StartAndRun(); });
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(work_ + "DVD_DISC/VIDEO_TS")) bytes += entry.file_size();
+    const double written = static_cast<double>(bytes) / 1048576 * 100 / i_FileSize[1];
+    EXPECT_NEAR(gauge, written, written * 0.05) << bytes << " bytes written";
+}
 
 TEST_F(DiscTaskTest, WithoutMenuTheClipsWindowGoesStraightToTheBuilderAndTheDiscHasBothTitles)
 {
@@ -671,6 +711,143 @@ TEST_F(DiscTaskTest, WithMenusTheTrimmedClipAndItsChaptersBecomeTitlesTheMenusLe
     EXPECT_EQ(Digest(clips[1]), secondDigest);
     EXPECT_EQ(Bytes(srt), srtBytes);
     EXPECT_TRUE(NoChildLeft());
+}
+
+// A decoded menu frame (RGB PPM) of the disc.
+struct Frame {
+    int width = 0, height = 0;
+    std::string pixels;
+    TColor At(int x, int y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return RGB(static_cast<unsigned char>(pixels[i]), static_cast<unsigned char>(pixels[i + 1]),
+                   static_cast<unsigned char>(pixels[i + 2]));
+    }
+};
+
+bool DecodeMenuFrame(const std::string& vob, const std::string& ppm, Frame& frame)
+{
+    if (outsidetest::Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", vob, "-frames:v", "1", "-pix_fmt", "rgb24",
+                          ppm}) != 0)
+        return false;
+    const std::string bytes = Bytes(ppm);
+    int used = 0, depth = 0;
+    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &frame.width, &frame.height, &depth, &used) != 3 || depth != 255)
+        return false;
+    frame.pixels = bytes.substr(static_cast<std::size_t>(used + 1));
+    return frame.pixels.size() >= static_cast<std::size_t>(frame.width) * frame.height * 3;
+}
+
+int Distance(TColor a, TColor b)
+{
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// Three titles with a 200-character name and two of about 40, on the user's own plain
+// picture, the buttons dragged into a row: every caption stays within its own button's
+// column and off the picture's edges, on the designer and on the disc's decoded title
+// menu; the chapter page's time label on the disc has the designer's colour.
+TEST_F(DiscTaskTest, LongNamesStayInTheirColumnsAndChapterLabelsKeepTheDesignersColour)
+{
+    std::string longest;
+    while (longest.size() < 200) longest += "Our summer by the sea, day " + std::to_string(longest.size() / 30 + 1) + " ";
+    longest.resize(200);
+    const std::vector<std::string> clips = {Clip(longest + ".mp4", 2),
+                                            Clip("2019-07-14 Family reunion at the lake.mkv", 2),
+                                            Clip("Grandma's 80th birthday party, garden.mp4", 2)};
+    const TColor own = RGB(20, 30, 90);
+    TBitmap picture(320, 240, pf24bit);
+    picture.Canvas()->Brush()->SetColor(own);
+    picture.Canvas()->FillRect(Rect(0, 0, 320, 240));
+    const std::string photo = media_ + "Blue.bmp";
+    picture.SaveToFile(photo);
+    std::vector<TRect> buttons, captions;
+    TRect chapterLabel;
+    TColor labelColour = clBlack;
+    BuildTask(
+        clips, true, nullptr, [&] { StartAndRun(); },
+        [&] {
+            // Clip 2's page on the same picture; its first chapter's time label as the designer shows it.
+            auto& designer = task_->Window<TQV_Video_DVD_Setup_DVD_Menu_Form>(kMenuDesignerWindowName);
+            task_->AnswerFiles({photo});
+            task_->Click(*designer.kivImageButton_LoadImage);
+            const TLabel& label = *MyDVDChapter[1].ChapterLabels[0];
+            chapterLabel = label.BoundsRect();
+            labelColour = ColorToRGB(label.Font()->Color());
+        },
+        [&] {
+            auto& designer = task_->Window<TQV_Video_DVD_Setup_DVD_Menu_Form>(kMenuDesignerWindowName);
+            task_->Step("designer: own picture, titles in a row");
+            task_->AnswerFiles({photo});
+            task_->Click(*designer.kivImageButton_LoadImage);
+            for (int i = 0; i < 3; ++i) {
+                TQV_MovieImage& button = *MyMovieImage[i];
+                task_->Drag(button, *designer.kivImagePanel_Preview, 40 + 143 * i + button.Width() / 2,
+                            90 + button.Height() / 2);
+            }
+            for (int i = 0; i < 3; ++i) {
+                buttons.push_back(MyMovieImage[i]->BoundsRect());
+                captions.push_back(designer.TitleLabels[static_cast<std::size_t>(i)]->BoundsRect());
+            }
+        });
+    ASSERT_EQ(buttons.size(), 3u);
+    // The designer: each caption within its button's column, the long ones cut.
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(buttons[i].Left, 40 + 143 * static_cast<int>(i)) << "title " << i + 1;
+        EXPECT_GE(captions[i].Left, buttons[i].Left) << "title " << i + 1;
+        EXPECT_LE(captions[i].Right, buttons[i].Right) << "title " << i + 1;
+        EXPECT_GT(captions[i].Width(), 20) << "title " << i + 1;
+    }
+    ExpectOnlyTheDiscQuestion();
+
+    const std::string dest = work_ + "DVD_DISC", back = root_ + "/unauthored";
+    ForceDirectories(back);
+    ASSERT_EQ(outsidetest::Run({"sh", "-c", "cd '" + back + "' && dvdunauthor '" + dest + "' >/dev/null 2>&1"}), 0);
+    Frame menu;
+    ASSERT_TRUE(DecodeMenuFrame(back + "/vob_01m_001.vob", root_ + "/title-menu.ppm", menu));
+    ASSERT_EQ(menu.width, kMenuWidth);
+    ASSERT_EQ(menu.height, kPalHeight);
+    if (const char* shots = std::getenv("KELDARA_TASK_SHOTS"); shots && *shots)
+        outsidetest::Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", root_ + "/title-menu.ppm",
+                          std::string(shots) + "/6-disc-title-menu.png"});
+    // The caption row on the disc: what differs from the plain picture is a caption's
+    // (the thumbnails end above it), within its title's column, never at the edges.
+    const int rowTop = MenuScaleY(captions[0].Top, kPalHeight) - 2, rowBottom = rowTop + 30;
+    std::vector<int> inColumn(3, 0);
+    int outside = 0;
+    for (int y = rowTop; y < rowBottom; ++y)
+        for (int x = 0; x < menu.width; ++x) {
+            if (Distance(menu.At(x, y), own) < 90) continue;
+            int column = -1;
+            for (int i = 0; i < 3; ++i)
+                if (x >= MenuScaleX(buttons[static_cast<std::size_t>(i)].Left) &&
+                    x < MenuScaleX(buttons[static_cast<std::size_t>(i)].Right))
+                    column = i;
+            if (column < 0) ++outside;
+            else ++inColumn[static_cast<std::size_t>(column)];
+        }
+    EXPECT_EQ(outside, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_GT(inColumn[static_cast<std::size_t>(i)], 100) << "title " << i + 1;
+
+    // Clip 2's chapter page: the label's pixels have the designer's colour where the designer put it.
+    Frame page;
+    ASSERT_TRUE(DecodeMenuFrame(back + "/vob_01m_003.vob", root_ + "/chapter-page.ppm", page));
+    if (const char* shots = std::getenv("KELDARA_TASK_SHOTS"); shots && *shots)
+        outsidetest::Run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", root_ + "/chapter-page.ppm",
+                          std::string(shots) + "/7-disc-chapter-page.png"});
+    // The text's strongest pixel is the designer's colour, and it has strokes of it (antialiased edges between).
+    const TRect label = MenuScaleRect(chapterLabel, kPalHeight);
+    int strokes = 0;
+    TColor strongest = own;
+    for (int y = label.Top - 2; y < label.Bottom + 2; ++y)
+        for (int x = label.Left - 2; x < label.Right; ++x) {
+            const TColor c = page.At(x, y);
+            if (Distance(c, own) > Distance(strongest, own)) strongest = c;
+            strokes += Distance(c, labelColour) < Distance(c, own);
+        }
+    EXPECT_LT(Distance(strongest, labelColour), 90) << std::hex << strongest << " for " << labelColour;
+    EXPECT_GT(strokes, 20);
 }
 
 // The watchdog: a task that never ends fails with where the script was and what the run logged.

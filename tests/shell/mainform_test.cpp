@@ -288,6 +288,19 @@ TEST_F(MainFormTest, HelpPopsUpItsMenuAtThePointerAndOpensTheHelpFileOrTheCodecP
     headless->ClickControl(*main->Button_Home);
     ASSERT_EQ(launcher.opened.size(), 3u);
     EXPECT_EQ(launcher.opened[2], kHomePageAddress);
+
+    // A desktop with nothing for compiled help gets the pages as HTML; with nothing for either, a box says so.
+    launcher.unopenable = {".CHM"};
+    pick("Help Content");
+    ASSERT_EQ(launcher.opened.size(), 4u);
+    EXPECT_TRUE(launcher.opened[3].ends_with("help/index.html")) << launcher.opened[3];
+    EXPECT_TRUE(FileExists(launcher.opened[3]));
+    EXPECT_TRUE(headless->MessageBoxes().empty());
+    launcher.unopenable = {".CHM", ".html"};
+    pick("Help Content");
+    EXPECT_EQ(launcher.opened.size(), 4u);
+    ASSERT_EQ(headless->MessageBoxes().size(), 1u);
+    EXPECT_NE(headless->MessageBoxes()[0].text.find("can open the help"), std::string::npos);
 }
 
 TEST_F(MainFormTest, HelpFileIsARealCompiledHelpFileDeliveredWithTheProgram)

@@ -52,11 +52,28 @@ TEST_F(SourceClipsLoadTest, AFileThatFailsIsReportedAndTheOthersKeepTheirOrder)
     const std::string first = WriteClip(media() + "first.avi");
     const std::string broken = testkit::MakeNotMediaFile(media());
     const std::string third = WriteClip(media() + "third.avi", 3);
+    // A user whose desktop names a videos folder of its own; the program's folder holds no clips.
+    const std::string home = root_ + "/home", videos = home + "/My Films";
+    ForceDirectories(videos);
+    ForceDirectories(home + "/.config");
+    Write(home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_VIDEOS_DIR=\"$HOME/My Films\"\n");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
     ASSERT_TRUE(form->PrepareClipsForm(0, 1));
     ShowWizard([&] {
         Add({first, broken, third});
+        // The next Add, as the next session's first, opens where these came from.
+        ScriptedDialogs().CancelNext();
+        headless->ClickControl(*form->kivImageButton_Add);
         form->kivImageButton_ExitClick(nullptr);
     });
+    setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_EQ(ScriptedDialogs().Requests().size(), 2u);
+    EXPECT_EQ(ScriptedDialogs().Requests()[0].file.InitialDir, videos + "/");
+    EXPECT_EQ(ScriptedDialogs().Requests()[1].file.InitialDir, media());
+    EXPECT_EQ(ReadClipsFolder(), media());
     EXPECT_EQ(Names(), (std::vector<std::string>{"first.avi", "third.avi"}));
     for (std::int64_t i = 0; i < 2; ++i) {
         EXPECT_EQ(MyMovieImage[i]->ClipIndex, i);
@@ -67,7 +84,6 @@ TEST_F(SourceClipsLoadTest, AFileThatFailsIsReportedAndTheOthersKeepTheirOrder)
     EXPECT_EQ(MyMovieImage[1]->OutputName, "third.avi");
 
     // The open dialog offered the supported kinds and several files at once.
-    ASSERT_EQ(ScriptedDialogs().Requests().size(), 1u);
     const TFileDialogRequest& request = ScriptedDialogs().Requests()[0].file;
     EXPECT_TRUE(request.MultiSelect);
     ASSERT_EQ(request.Filters.size(), 11u);

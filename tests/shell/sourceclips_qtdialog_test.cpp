@@ -23,7 +23,8 @@ protected:
         // Qt's application object for its dialogs; the windows stay headless.
         qt_ = CreateQtBackend(argc_, argv_);
         InstallDialogProvider(headless->Name(), MakeQtDialogs());
-        // The dialog opens in the working folder: the media folder, as a user's own.
+        // The dialog opens in the folder clips were last added from: the media folder, as a user's own.
+        WriteClipsFolder(media());
         home_ = std::filesystem::current_path();
         std::filesystem::current_path(media());
     }

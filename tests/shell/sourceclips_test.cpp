@@ -239,7 +239,7 @@ TEST_F(SourceClipsTest, DeleteSelectsTheClipNowInItsPlaceOrTheNewLast)
     EXPECT_EQ(form->kivTrackBar_Image->Max(), 0);
     for (std::int64_t i = 0; i < MyMovieImage.Length(); ++i) EXPECT_EQ(MyMovieImage[i]->ClipIndex, i);
     EXPECT_EQ(Captions(), (std::vector<std::string>{"c1.avi", "c2.avi", "c3.avi", "c4.avi", "c5.avi"}));
-    EXPECT_EQ(form->kivProgressBar->Position(), 5 * 10 * 30 * 100 / 4300);
+    EXPECT_EQ(form->kivProgressBar->Position(), static_cast<int>(EstimateOutputMegabytes(1, 5 * 600) * 100 / 4300));
 
     form->ClipClick(MyMovieImage[4]);
     form->kivImageButton_DeleteClick(nullptr);   // the last: the new last is selected
@@ -432,14 +432,19 @@ TEST_F(SourceClipsTest, DiscSpaceIsEstimatedFromWholeClipLengths)
     MakeClip("b.avi", 1800.9)->StartPoint = 1000;
     MakeClip("c.avi", 0.4);
     ASSERT_TRUE(form->PrepareClipsForm(1, 1));
-    EXPECT_DOUBLE_EQ(EstimateDiscMegabytes(3599, 30), 1799.5);
-    EXPECT_DOUBLE_EQ(EstimateDiscMegabytes(3600, 30), 1800);
     MyMovieImage[0]->AudioDuration = 1799.9;
     MyMovieImage[0]->VideoDuration = 1700;      // the longer stream counts
     MyMovieImage[1]->VideoDuration = 1801.2;    // 1799 + 1801 = 3600 s
     EXPECT_TRUE(form->CheckDiscSpace(true));
-    EXPECT_EQ(form->kivProgressBar->Position(), 41);   // 1800 MB of 4300
-    EXPECT_EQ(form->ProgressPosition(), 41);
+    // What the build writes for an hour of DVD, about 2,706 MB of 4300 (not the stored 30 MB a minute's 1800).
+    const int hour = static_cast<int>(EstimateOutputMegabytes(1, 3600) * 100 / 4300);
+    EXPECT_EQ(hour, 62);
+    EXPECT_EQ(form->kivProgressBar->Position(), hour);
+    EXPECT_EQ(form->ProgressPosition(), hour);
+    MyMovieImage[1]->VideoDuration = 1800.2;    // 3599 s
+    EXPECT_TRUE(form->CheckDiscSpace(true));
+    EXPECT_EQ(form->kivProgressBar->Position(), static_cast<int>(EstimateOutputMegabytes(1, 3599) * 100 / 4300));
+    MyMovieImage[1]->VideoDuration = 1801.2;
 
     // The same clips overflow a VCD (600 MB): the bar is full, the warning only when asked.
     form->DiscType = 3;

@@ -19,7 +19,28 @@ extern TDynArray<std::string> LanguageCode;
 extern TDynArray<std::string> CharacterSet;
 // Indexed by output type: 0, 1 DVD, 2 SVCD, 3 VCD (use CheckedAt for a computed index).
 extern std::array<std::int32_t, 4> i_FileSize;    // disc capacity in megabytes
-extern std::array<std::int32_t, 4> i_SizePerMin;  // output megabytes per minute of video
+
+// What a build writes for each output type: the encoder's video and audio rates,
+// what the multiplex and the disc's own structure add to them (pack and stream
+// headers, navigation packs, the CD image's 2,352-byte sectors), and what a disc
+// holds besides its titles (the DVD's tables, the CD image's file system and
+// gaps). Measured on the builds of clips whose pictures take the whole rate: a
+// 20-minute DVD (945,750,016 bytes), 2-minute SVCD and VCD images.
+struct OutputRates {
+    int videoBitRate;     // bit/s
+    int audioKbps;
+    double overhead;      // bytes of titles on the disc per byte of the encoder's streams
+    int fixedBytes;
+};
+inline constexpr OutputRates kOutputRates[4] = {
+    {6000000, 192, 1.0182, 57344},     // DVD: the VOBs, and the IFO and BUP files
+    {6000000, 192, 1.0182, 57344},
+    {2040000, 224, 1.0322, 1411000},   // SVCD: the .bin image
+    {1150000, 224, 1.0288, 1588000},   // VCD: the .bin image
+};
+// Megabytes (1,048,576 bytes) a build of `seconds` of clips writes for the output
+// type (clamped to 0..3); 0 for no time or a damaged one.
+double EstimateOutputMegabytes(int outputType, double seconds);
 
 // Settings. The writers answer false when Config.ini cannot be written.
 std::string ConfigFilePath();     // program folder + "Config.ini"
@@ -33,6 +54,11 @@ bool WriteWorkSettings(const std::string& folder, int convertEngine, int outputS
 bool ReadOutputSetup();
 int ReadConvertEngine();                // 0..2, 1 when unset or out of range
 bool WriteAddDvdMenu(bool add);
+// Where the clips window's Add dialog opens: the folder clips were last added
+// from ("Clips Folder") while it exists, else the user's videos folder or home.
+std::string ReadClipsFolder();
+bool WriteClipsFolder(const std::string& folder);
+// The disc capacities; the megabytes a minute takes are the build's own (EstimateOutputMegabytes).
 void ReadDiscSizeSettings();
 void ReadLanguageRegions();
 

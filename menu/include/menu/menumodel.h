@@ -45,11 +45,15 @@ struct MenuTitleButton {
     double SnapshotRatio = 0;     // the shape the picture is shown at (width / height), 0 for its own
 };
 
+// A chapter's time label sits this far under its button, on the designer and on the menu.
+constexpr int kChapterLabelGap = 5;
+
 struct MenuChapterButton {
     TRect Rect;
     MenuPicture Thumbnail;
     double Time = 0;              // the chapter's point in seconds from the clip's start
     double ThumbnailRatio = 0;    // as SnapshotRatio
+    MenuFont LabelFont{"Arial", 10, {}, clWhite};   // the time label's, as the designer shows it
 };
 
 // The chapter page of one title, in title order.

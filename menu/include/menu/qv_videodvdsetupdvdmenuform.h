@@ -54,7 +54,7 @@ extern const char* const kMenuImageFilter;
 constexpr int kMaxBackgroundSide = 8192;
 
 // The disc-fill gauge: the titles' lengths summed in whole seconds (halves to
-// even after each addition), at 0.5 MB a second, against 4300 MB. Answers the
+// even after each addition), at what a DVD build writes a second, against 4300 MB. Answers the
 // gauge's position, 100 when full.
 int MenuSizeGaugePosition(const std::vector<double>& titleSeconds, bool* full = nullptr);
 

@@ -33,9 +33,9 @@ class TkivMemo;
 class TkivProgressBar;
 class TkivSkinForm;
 
-// Output megabytes of a run lasting `seconds` at the fixed rate of its output
-// type (30, 30, 22, 13 MB a minute), and the disc it must fit (4300, 4300, 600,
-// 600 MB). The type is clamped to 0..3.
+// Output megabytes of a run lasting `seconds`, what the build writes for its
+// output type (EstimateOutputMegabytes), and the disc it must fit (4300, 4300,
+// 600, 600 MB). The type is clamped to 0..3.
 std::int64_t RunEstimateMB(int outputType, double seconds);
 std::int64_t RunDiscSizeMB(int outputType);
 

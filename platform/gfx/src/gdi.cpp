@@ -415,6 +415,15 @@ Line Ellipsis(const Layout& layout, const Line& line, int width)
 
 } // namespace
 
+std::string EndEllipsisText(TCanvas* canvas, std::string_view text, int width)
+{
+    if (!canvas) return std::string(text);
+    const Layout layout(*canvas, DT_SINGLELINE | DT_NOPREFIX);
+    Line line;
+    line.text = std::string(text);
+    return Ellipsis(layout, line, width).text;
+}
+
 int DrawText(TCanvas* canvas, std::string_view text, TRect& rect, unsigned format)
 {
     if (!canvas) return 0;

@@ -28,10 +28,13 @@ unsigned MsgDlgFlags(TMsgDlgType type, TMsgDlgButtons b)
     default: break;
     }
     auto has = [b](TMsgDlgBtn x) { return (b & (1u << x)) != 0; };
-    // Sets beyond the platform's boxes keep their Yes/No/Cancel core (All and Help are dropped).
+    // Sets beyond the boxes keep their Yes/No/Cancel core (All and Help are dropped);
+    // a box never offers a No its caller did not ask for.
     unsigned set = MB_OK;
+    const bool no = has(mbNo) || has(mbNoToAll);
     if (has(mbAbort) || (has(mbRetry) && has(mbIgnore))) set = MB_ABORTRETRYIGNORE;
-    else if (has(mbYes) || has(mbNo) || has(mbYesToAll) || has(mbNoToAll)) set = has(mbCancel) ? MB_YESNOCANCEL : MB_YESNO;
+    else if ((has(mbYes) || has(mbYesToAll)) && has(mbCancel) && !no) set = MB_YESCANCEL;
+    else if (has(mbYes) || no || has(mbYesToAll)) set = has(mbCancel) ? MB_YESNOCANCEL : MB_YESNO;
     else if (has(mbRetry)) set = MB_RETRYCANCEL;
     else if (has(mbCancel)) set = MB_OKCANCEL;
     return set | icon;

@@ -290,6 +290,7 @@ int THeadlessBackend::MessageBox(const std::string& text, const std::string& cap
         case MB_OKCANCEL: answer = IDOK; break;
         case MB_ABORTRETRYIGNORE: answer = IDABORT; break;
         case MB_YESNOCANCEL:
+        case MB_YESCANCEL:
         case MB_YESNO: answer = IDYES; break;
         case MB_RETRYCANCEL: answer = IDRETRY; break;
         default: answer = IDOK; break;

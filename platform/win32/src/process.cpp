@@ -797,9 +797,34 @@ ProcessResult SystemLauncher::Run(const ProcessSpec& spec, std::uint32_t timeout
     return RunProcess(spec, timeoutMs);
 }
 
+namespace {
+
+// Whether the desktop names an application for a file's type. xdg-open, started
+// on its own, would fail only after its caller moved on; asked first, the caller
+// can offer something else. Where xdg-mime cannot answer, xdg-open decides.
+bool DesktopOpensFile(const std::string& file)
+{
+    ProcessSpec spec;
+    spec.captureOutput = true;
+    spec.argv = {"xdg-mime", "query", "filetype", file};
+    const ProcessResult type = RunProcess(spec, 5000);
+    if (!type.Succeeded())
+        return true;
+    const std::string mime = Trim(type.output);
+    if (mime.empty())
+        return false;
+    spec.argv = {"xdg-mime", "query", "default", mime};
+    const ProcessResult handler = RunProcess(spec, 5000);
+    return !handler.Succeeded() || !Trim(handler.output).empty();
+}
+
+} // namespace
+
 bool SystemLauncher::ShellOpen(const std::string& target)
 {
     if (target.empty())
+        return false;
+    if (target[0] == '/' && !DesktopOpensFile(target))
         return false;
     ProcessSpec spec;
     spec.argv = {"xdg-open", target};

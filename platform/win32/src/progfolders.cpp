@@ -1,6 +1,7 @@
 #include "win32/progfolders.h"
 
 #include "rtl/paths.h"
+#include "rtl/readfile.h"
 #include "rtl/sysutils.h"
 
 #include <algorithm>
@@ -47,6 +48,38 @@ std::string UserDataFolder()
         base = JoinPath(home, ".local/share");
     }
     return IncludeTrailingPathDelimiter(JoinPath(base, "keldara"));
+}
+
+std::string HomeFolder()
+{
+    const std::string home = Env("HOME");
+    return home.empty() || home[0] != '/' ? std::string("/") : home;
+}
+
+// XDG_VIDEOS_DIR="$HOME/Videos" as user-dirs.dirs writes it: a quoted path,
+// absolute or starting with $HOME; "" when the file does not name one.
+std::string XdgVideosDir()
+{
+    std::string config = Env("XDG_CONFIG_HOME");
+    if (config.empty() || config[0] != '/') config = JoinPath(HomeFolder(), ".config");
+    std::string text;
+    if (!ReadWholeFile(JoinPath(config, "user-dirs.dirs"), text, nullptr, 1 << 20)) return {};
+    std::string found;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        const std::string key = "XDG_VIDEOS_DIR=";
+        if (line.rfind(key, 0) != 0) continue;
+        std::string value = line.substr(key.size());
+        if (value.size() < 2 || value.front() != '"' || value.back() != '"') continue;
+        value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) value = HomeFolder() + value.substr(5);
+        if (!value.empty() && value[0] == '/') found = value;   // the last line counts, as the shell reads it
+    }
+    return found;
 }
 
 struct LanguageName {
@@ -205,4 +238,11 @@ void SetUserLocale(std::string_view locale)
 {
     std::lock_guard<std::mutex> guard(g_mutex);
     g_locale = std::string(locale);
+}
+
+std::string UserVideosFolder()
+{
+    for (const std::string& folder : {XdgVideosDir(), JoinPath(HomeFolder(), "Videos")})
+        if (!folder.empty() && DirectoryExists(folder)) return IncludeTrailingPathDelimiter(folder);
+    return IncludeTrailingPathDelimiter(HomeFolder());
 }

@@ -68,5 +68,6 @@ private:
 
 // The main window's caption and the application's title.
 extern const char* const kApplicationTitle;   // "Keldara DVD Maker"
-// The help file beside the program.
+// The help file beside the program, and its pages as HTML, opened when nothing opens the help file.
 extern const char* const kHelpFileName;   // "KELDARA.CHM"
+extern const char* const kHelpPagesName;  // "help/index.html"

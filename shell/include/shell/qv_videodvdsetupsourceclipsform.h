@@ -38,8 +38,6 @@ extern const char* const kClipsOpenFilter;
 extern const char* const kClipsLoadFailedHead;   // the failure warning up to the web address
 extern const char* const kClipsLoadFailedList;   // from the address on to the list of files
 
-// Output megabytes of clips lasting `seconds` at `megabytesPerMinute`.
-double EstimateDiscMegabytes(std::int64_t seconds, int megabytesPerMinute);
 // Where the video goes in the preview panel: with the letter box and a known
 // picture size, fitted keeping the picture's shape and centred; else the whole panel.
 TRect LetterBoxRect(int panelWidth, int panelHeight, int videoWidth, int videoHeight, bool letterBox);

@@ -206,6 +206,7 @@ TEST_F(DialogTest, MessageDialogsUseTheFrameworkCaptionsAndTheExactText)
     EXPECT_EQ(boxes[3].caption, "Warning");
     EXPECT_EQ(boxes[3].flags, MB_OKCANCEL | MB_ICONWARNING);
     EXPECT_EQ(MsgDlgFlags(mtCustom, mbYesNoCancel | MsgButtons({mbAll})), MB_YESNOCANCEL);
+    EXPECT_EQ(MsgDlgFlags(mtConfirmation, MsgButtons({mbYes, mbCancel})), MB_YESCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(MsgDlgCaption(mtCustom), "Keldara");
 }
 

@@ -374,6 +374,35 @@ TEST(Win32Process, LaunchesGoThroughTheInstalledLauncher)
     EXPECT_NE(&CurrentLauncher(), &fake);
 }
 
+TEST(Win32Process, ShellOpenRefusesAFileTheDesktopHasNoApplicationFor)
+{
+    // A desktop whose xdg-utils know a browser for HTML and nothing for compiled help.
+    TempFolder temp;
+    const std::string tools = JoinPath(temp.path, "bin"), opened = JoinPath(temp.path, "opened");
+    std::filesystem::create_directory(tools);
+    std::ofstream(JoinPath(tools, "xdg-mime"))
+        << "#!/bin/sh\ncase \"$2\" in\n"
+           "filetype) case \"$3\" in *.CHM) echo application/vnd.ms-htmlhelp;; *) echo text/html;; esac;;\n"
+           "default) [ \"$3\" = text/html ] && echo browser.desktop;;\nesac\nexit 0\n";
+    std::ofstream(JoinPath(tools, "xdg-open")) << "#!/bin/sh\necho \"$1\" >> '" << opened << "'\n";
+    for (const char* tool : {"xdg-mime", "xdg-open"})
+        std::filesystem::permissions(JoinPath(tools, tool), std::filesystem::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (tools + ":" + path).c_str(), 1);
+    const bool chm = ShellOpen("/opt/keldara/KELDARA.CHM");
+    const bool html = ShellOpen("/opt/keldara/help/index.html");
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(chm);
+    EXPECT_TRUE(html);
+    std::string text;
+    EXPECT_TRUE(testkit::WaitUntil([&] {
+        std::ifstream in(opened);
+        std::getline(in, text);
+        return !text.empty();
+    }));
+    EXPECT_EQ(text, "/opt/keldara/help/index.html");
+}
+
 TEST(Win32Process, HiddenLaunchRunsOnItsOwn)
 {
     TempFolder temp;

@@ -107,4 +107,7 @@ constexpr unsigned DT_PREFIXONLY = 0x200000;
 // its bottom to its top plus the text height. Answers the text height (with
 // DT_VCENTER/DT_BOTTOM: from the rectangle's top to the text's bottom).
 GFX_API int DrawText(TCanvas* canvas, std::string_view text, TRect& rect, unsigned format);
+// One line of text as DrawText shows it `width` pixels wide with DT_END_ELLIPSIS,
+// in the canvas's font: whole when it fits, else cut and ended with "...".
+GFX_API std::string EndEllipsisText(TCanvas* canvas, std::string_view text, int width);
 GFX_API bool DrawFocusRect(TCanvas* canvas, const TRect& rect);

@@ -17,9 +17,10 @@
 class TCustomForm;
 class MessageQueue;
 
-// Message-box flags and answers (as the platform numbers them).
+// Message-box flags and answers (as the platform numbers them). MB_YESCANCEL is
+// the framework's own set, for message dialogs that ask for Yes and Cancel only.
 constexpr unsigned MB_OK = 0x00, MB_OKCANCEL = 0x01, MB_ABORTRETRYIGNORE = 0x02, MB_YESNOCANCEL = 0x03,
-                   MB_YESNO = 0x04, MB_RETRYCANCEL = 0x05, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10,
+                   MB_YESNO = 0x04, MB_RETRYCANCEL = 0x05, MB_YESCANCEL = 0x07, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10,
                    MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONEXCLAMATION = 0x30,
                    MB_ICONINFORMATION = 0x40, MB_DEFBUTTON2 = 0x100, MB_TOPMOST = 0x40000;
 constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;

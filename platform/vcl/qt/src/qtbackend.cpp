@@ -565,6 +565,7 @@ public:
             choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
             break;
         case MB_YESNO: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+        case MB_YESCANCEL: choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::Cancel, IDCANCEL}}; break;
         case MB_RETRYCANCEL: choices = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
         default: choices = {{QMessageBox::Ok, IDOK}}; break;
         }

@@ -103,7 +103,8 @@ public:
     // Hidden, not waited for; false when it could not start.
     virtual bool Launch(const ProcessSpec& spec) = 0;
     virtual ProcessResult Run(const ProcessSpec& spec, std::uint32_t timeoutMs) = 0;
-    // Opens a file or address with the desktop's handler.
+    // Opens a file or address with the desktop's handler; false when it could
+    // not start, or for a file whose type the desktop has no application for.
     virtual bool ShellOpen(const std::string& target) = 0;
 };
 

@@ -26,6 +26,11 @@ WIN32_API void SetDataFolders(const std::vector<std::string>& folders);
 // The first existing file folder + relative of DataFolders(); "" when none.
 WIN32_API std::string FindDataFile(std::string_view relative);
 
+// The user's videos folder: XDG_VIDEOS_DIR of the user's user-dirs.dirs
+// ($XDG_CONFIG_HOME or ~/.config) when that folder exists, else ~/Videos when it
+// exists, else the home folder. Trailing '/'.
+WIN32_API std::string UserVideosFolder();
+
 // The English name of the user's language ("English", "German", ...), from
 // LC_ALL, LC_MESSAGES or LANG; "English" for the C/POSIX locale or an
 // unknown one.
