@@ -160,8 +160,11 @@ struct VideoEncoder::State {
 
     // Streaming thread.
     std::int64_t next = 0;         // number of the next output picture
+    std::int64_t endFrame = -1;    // the stretch's end; -1: none
+    bool closes = true;            // the stretch that closes the sequence
     std::int64_t queued = 0;       // pictures handed to the scaling threads
     bool havePicture = false;
+    std::optional<PictureWork> pending;   // the latest picture before the stretch
 
     WorkQueue<PictureWork> pictures{kQueuedPictures};
     WorkQueue<FrameWork> frames{kQueuedFrames};
@@ -249,14 +252,69 @@ struct VideoEncoder::State {
                ((shape.width == innerWidth && shape.height == innerHeight) || Covered(shape));
     }
 
+    // Blackens what lies around the picture: a pooled buffer holds whatever it held last.
+    void PaintBars(AVFrame& picture) const
+    {
+        for (int p = 0; p < 3; ++p) {
+            const int shift = p ? 1 : 0, w = width >> shift, h = height >> shift;
+            const int t = top >> shift, b = (top + innerHeight) >> shift;
+            const int l = left >> shift, r = (left + innerWidth) >> shift;
+            const int black = p ? 128 : 16;
+            for (int y = 0; y < h; ++y) {
+                std::uint8_t* row = picture.data[p] + static_cast<std::ptrdiff_t>(y) * picture.linesize[p];
+                if (y < t || y >= b) {
+                    std::memset(row, black, static_cast<std::size_t>(w));
+                } else {
+                    std::memset(row, black, static_cast<std::size_t>(l));
+                    std::memset(row + r, black, static_cast<std::size_t>(w - r));
+                }
+            }
+        }
+    }
+
+    // YUY2 at the size between the bars into them: the luma as it is, each
+    // chroma sample the mean of the two rows it pairs. Chroma that came from
+    // 4:2:0 with its rows repeated goes back exactly as it was.
+    void PairChromaRows(AVFrame& picture, const std::uint8_t* data, int stride) const
+    {
+        for (int y = 0; y < innerHeight; y += 2) {
+            const std::uint8_t* a = data + static_cast<std::ptrdiff_t>(y) * stride;
+            const std::uint8_t* b = y + 1 < innerHeight ? a + stride : a;
+            std::uint8_t* y0 = picture.data[0] + static_cast<std::ptrdiff_t>(top + y) * picture.linesize[0] + left;
+            std::uint8_t* y1 = y0 + picture.linesize[0];
+            std::uint8_t* u =
+                picture.data[1] + static_cast<std::ptrdiff_t>((top + y) / 2) * picture.linesize[1] + left / 2;
+            std::uint8_t* v =
+                picture.data[2] + static_cast<std::ptrdiff_t>((top + y) / 2) * picture.linesize[2] + left / 2;
+            for (int x = 0; x < innerWidth; x += 2) {
+                const int i = 2 * x;
+                y0[x] = a[i];
+                y0[x + 1] = a[i + 2];
+                y1[x] = b[i];
+                y1[x + 1] = b[i + 2];
+                u[x / 2] = static_cast<std::uint8_t>((a[i + 1] + b[i + 1] + 1) >> 1);
+                v[x / 2] = static_cast<std::uint8_t>((a[i + 3] + b[i + 3] + 1) >> 1);
+            }
+        }
+    }
+
     // The decoded picture at the frame's size, inside its bars.
     FramePtr Place(ScalerPtr& scaler, const PictureShape& shape, const std::uint8_t* data)
     {
-        FramePtr picture = NewPicture(bars);
+        FramePtr picture = NewPicture(false);
+        if (bars) PaintBars(*picture);
         const bool rgb = shape.layout == PictureLayout::Rgb24;
         // A covered picture gives only what lies between the bars, from where it lies.
         const bool covered = Covered(shape);
         const int inWidth = covered ? innerWidth : shape.width, inHeight = covered ? innerHeight : shape.height;
+        if (Unscaled(shape)) {
+            // Nothing to scale: only the chroma rows are paired.
+            const int firstRow = covered ? top : 0;
+            const std::size_t firstByte = covered ? static_cast<std::size_t>(left) * 2 : 0;
+            PairChromaRows(*picture, data + static_cast<std::size_t>(firstRow) * shape.stride + firstByte,
+                           shape.stride);
+            return picture;
+        }
         scaler.reset(sws_getCachedContext(scaler.release(), inWidth, inHeight,
                                           rgb ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUYV422, innerWidth, innerHeight,
                                           AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
@@ -351,7 +409,7 @@ struct VideoEncoder::State {
             while (std::optional<FrameWork> work = frames.Pop()) {
                 if (work->end) {
                     Drain(codec.get(), packet.get(), nullptr, *out);
-                    out->EndSequence();
+                    if (closes) out->EndSequence();
                     out->Close();
                     std::lock_guard lock(mutex);
                     done = true;
@@ -369,6 +427,19 @@ struct VideoEncoder::State {
         } catch (const std::exception& e) {
             Fail(e.what());
         }
+    }
+
+    // A stretch that reaches its pictures' end before any picture of its own
+    // shows the one before it, as the whole clip would.
+    void PlacePending()
+    {
+        if (havePicture || !pending) return;
+        PictureWork work = std::move(*pending);
+        pending.reset();
+        work.pts = next;
+        work.count = 0;
+        havePicture = true;
+        Push(std::move(work));
     }
 
     // Hands work on, raising the failure of a later stage.
@@ -405,9 +476,15 @@ struct VideoEncoder::State {
     }
 };
 
-VideoEncoder::VideoEncoder(const ClipJob& job) : state_(std::make_unique<State>())
+VideoEncoder::VideoEncoder(const ClipJob& job) : VideoEncoder(job, VideoStretch{job.videoOutput}) {}
+
+VideoEncoder::VideoEncoder(const ClipJob& job, const VideoStretch& stretch) : state_(std::make_unique<State>())
 {
     State& s = *state_;
+    s.next = stretch.first;
+    s.endFrame = stretch.end;
+    s.closes = stretch.last;
+    frames_.store(s.next);
     s.rate = job.ntsc ? AVRational{30000, 1001} : AVRational{25, 1};
     s.width = job.width;
     s.height = job.height;
@@ -425,10 +502,23 @@ VideoEncoder::VideoEncoder(const ClipJob& job) : state_(std::make_unique<State>(
     e->bit_rate = job.videoBitRate;
     e->gop_size = job.ntsc ? 18 : 15;
     e->max_b_frames = 0;   // I and P pictures, as the common DVD encoders make them
+    // Every group of pictures starts on the grid and stands alone, whatever the
+    // pictures show: a clip can then be encoded in stretches that start on it.
+    e->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    av_opt_set_int(e->priv_data, "sc_threshold", 1000000000, 0);
+    if (stretch.first > 0) {
+        // The groups' time codes go on from the stretch before.
+        const std::int64_t fps = job.ntsc ? 30 : 25, f = stretch.first;
+        char code[32];
+        std::snprintf(code, sizeof code, "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(f / (fps * 3600)),
+                      static_cast<long long>(f / (fps * 60) % 60), static_cast<long long>(f / fps % 60),
+                      static_cast<long long>(f % fps));
+        av_opt_set(e->priv_data, "timecode", code, 0);
+    }
     // A few slice threads keep the encoder ahead of decoding, which runs on
     // cores of its own; one per core would cost more in waking each other for
     // every picture than they save.
-    e->thread_count = std::min(kSliceThreads, av_cpu_count());
+    e->thread_count = stretch.sliceThreads > 0 ? stretch.sliceThreads : std::min(kSliceThreads, av_cpu_count());
     // Rate ceilings and decoder buffers of the three disc kinds.
     if (job.mpegVersion == 1) {   // VCD: constant rate
         e->rc_min_rate = e->rc_max_rate = job.videoBitRate;
@@ -446,7 +536,7 @@ VideoEncoder::VideoEncoder(const ClipJob& job) : state_(std::make_unique<State>(
     e->sample_aspect_ratio = av_mul_q(dar, AVRational{job.height, job.width});
     if (job.mpegVersion == 2) av_opt_set_int(e->priv_data, "scan_offset", 0, 0);
     Check(avcodec_open2(e, codec, nullptr), "open video encoder");
-    s.out = std::make_unique<StreamWriter>(job.videoOutput);
+    s.out = std::make_unique<StreamWriter>(stretch.path);
 
     s.innerWidth = std::max(2, job.width - job.marginLeft - job.marginRight) & ~1;
     s.innerHeight = std::max(2, job.height - job.marginTop - job.marginBottom) & ~1;
@@ -470,6 +560,7 @@ VideoEncoder::~VideoEncoder() { state_->Stop(); }
 void VideoEncoder::Take(const PictureShape& shape, const PictureSample& picture, double seconds)
 {
     State& s = *state_;
+    if (Full()) return;
     const std::int64_t target = std::llround(seconds * av_q2d(s.rate));
     if (s.havePicture && target < s.next) return;   // the output is ahead: this picture is dropped
     PictureWork work;
@@ -484,8 +575,14 @@ void VideoEncoder::Take(const PictureShape& shape, const PictureSample& picture,
         // The scaler's vector loads may run a little past the last row it reads.
         work.bytes.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
     }
+    if (target < s.next) {   // before the stretch
+        s.pending = std::move(work);
+        return;
+    }
+    s.pending.reset();
     work.pts = s.next;
-    work.count = std::max<std::int64_t>(0, target - s.next + 1);
+    const std::int64_t through = s.endFrame >= 0 ? std::min(target, s.endFrame - 1) : target;
+    work.count = std::max<std::int64_t>(0, through - s.next + 1);
     s.next += work.count;
     s.havePicture = true;
     s.Push(std::move(work));
@@ -495,8 +592,10 @@ void VideoEncoder::Take(const PictureShape& shape, const PictureSample& picture,
 void VideoEncoder::Pad(double seconds, int maxFrames)
 {
     State& s = *state_;
-    const std::int64_t target = std::llround(seconds * av_q2d(s.rate));
+    std::int64_t target = std::llround(seconds * av_q2d(s.rate));
+    if (s.endFrame >= 0) target = std::min(target, s.endFrame);
     if (maxFrames <= 0 || s.next >= target) return;
+    s.PlacePending();
     PictureWork pad;   // no picture: the last one again (black before any)
     pad.pts = s.next;
     pad.count = std::min<std::int64_t>(target - s.next, maxFrames);
@@ -508,8 +607,9 @@ void VideoEncoder::Pad(double seconds, int maxFrames)
 void VideoEncoder::Finish(double seconds)
 {
     State& s = *state_;
-    std::int64_t total = std::llround(seconds * av_q2d(s.rate));
-    if (!s.havePicture) total = std::max<std::int64_t>(total, 1);   // a black picture stands in
+    std::int64_t total = s.endFrame >= 0 ? s.endFrame : std::llround(seconds * av_q2d(s.rate));
+    s.PlacePending();
+    if (!s.havePicture) total = std::max<std::int64_t>(total, s.next + 1);   // a black picture stands in
     if (s.next < total) {
         PictureWork pad;   // the last picture held to the end
         pad.pts = s.next;
@@ -530,6 +630,8 @@ void VideoEncoder::Finish(double seconds)
 void VideoEncoder::Abort() { state_->Stop(); }
 
 double VideoEncoder::Seconds() const { return frames_.load() / av_q2d(state_->rate); }
+
+bool VideoEncoder::Full() const { return state_->endFrame >= 0 && frames_.load() >= state_->endFrame; }
 
 // ---------------------------------------------------------------------------
 
