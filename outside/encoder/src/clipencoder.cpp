@@ -27,7 +27,8 @@ constexpr int kCoresPerStretch = 2;
 // Each stretch's encoder uses this many slice threads.
 constexpr int kStretchSliceThreads = 2;
 
-// Rate ceilings and decoder buffers of the disc kinds (as the video encoder sets them).
+// The decoder buffers of the disc kinds, filled at the highest rate a player
+// reads the video at: a DVD's 9.8 Mb/s, an SVCD's ceiling as the encoder sets it.
 VbvModel BufferModelOf(const ClipJob& job)
 {
     VbvModel model;
@@ -40,7 +41,7 @@ VbvModel BufferModelOf(const ClipJob& job)
         model.bitRate = 2516000;
         model.bufferBits = 112 * 1024 * 8;
     } else {
-        model.bitRate = 9000000;
+        model.bitRate = 9800000;
         model.bufferBits = 224 * 1024 * 8;
     }
     model.initialBits = model.bufferBits * 3 / 4;

@@ -530,7 +530,10 @@ VideoEncoder::VideoEncoder(const ClipJob& job, const VideoStretch& stretch) : st
         e->rc_max_rate = 9000000;
         e->rc_buffer_size = 224 * 1024 * 8;
     }
-    e->rc_initial_buffer_occupancy = e->rc_buffer_size * 3 / 4;
+    // A later stretch cannot know the level the one before leaves: it takes a
+    // lower one than the clip's start, so that its first pictures stay within
+    // what the buffer holds after a hard stretch.
+    e->rc_initial_buffer_occupancy = stretch.first > 0 ? e->rc_buffer_size / 2 : e->rc_buffer_size * 3 / 4;
     // The display shape is stated explicitly: players and dvdauthor know 4:3 and 16:9 only.
     const AVRational dar = job.wide ? AVRational{16, 9} : AVRational{4, 3};
     e->sample_aspect_ratio = av_mul_q(dar, AVRational{job.height, job.width});
