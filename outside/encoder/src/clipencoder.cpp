@@ -24,8 +24,9 @@ constexpr double kUnits = 10000000.0;   // the graph's time unit, 100 ns
 // shorter than this: each starts with a seek and a decode up to its place.
 constexpr double kMinStretchSeconds = 12;
 constexpr int kCoresPerStretch = 2;
-// Each stretch's encoder uses this many slice threads.
-constexpr int kStretchSliceThreads = 2;
+// Each stretch's encoder works on one thread: the stretches keep the cores
+// busy, and every slice thread more holds a copy of the encoder's tables.
+constexpr int kStretchSliceThreads = 1;
 
 // The decoder buffers of the disc kinds, filled at the highest rate a player
 // reads the video at: a DVD's 9.8 Mb/s, an SVCD's ceiling as the encoder sets it.
