@@ -272,32 +272,6 @@ struct VideoEncoder::State {
         }
     }
 
-    // YUY2 at the size between the bars into them: the luma as it is, each
-    // chroma sample the mean of the two rows it pairs. Chroma that came from
-    // 4:2:0 with its rows repeated goes back exactly as it was.
-    void PairChromaRows(AVFrame& picture, const std::uint8_t* data, int stride) const
-    {
-        for (int y = 0; y < innerHeight; y += 2) {
-            const std::uint8_t* a = data + static_cast<std::ptrdiff_t>(y) * stride;
-            const std::uint8_t* b = y + 1 < innerHeight ? a + stride : a;
-            std::uint8_t* y0 = picture.data[0] + static_cast<std::ptrdiff_t>(top + y) * picture.linesize[0] + left;
-            std::uint8_t* y1 = y0 + picture.linesize[0];
-            std::uint8_t* u =
-                picture.data[1] + static_cast<std::ptrdiff_t>((top + y) / 2) * picture.linesize[1] + left / 2;
-            std::uint8_t* v =
-                picture.data[2] + static_cast<std::ptrdiff_t>((top + y) / 2) * picture.linesize[2] + left / 2;
-            for (int x = 0; x < innerWidth; x += 2) {
-                const int i = 2 * x;
-                y0[x] = a[i];
-                y0[x + 1] = a[i + 2];
-                y1[x] = b[i];
-                y1[x + 1] = b[i + 2];
-                u[x / 2] = static_cast<std::uint8_t>((a[i + 1] + b[i + 1] + 1) >> 1);
-                v[x / 2] = static_cast<std::uint8_t>((a[i + 3] + b[i + 3] + 1) >> 1);
-            }
-        }
-    }
-
     // The decoded picture at the frame's size, inside its bars.
     FramePtr Place(ScalerPtr& scaler, const PictureShape& shape, const std::uint8_t* data)
     {
@@ -307,14 +281,6 @@ struct VideoEncoder::State {
         // A covered picture gives only what lies between the bars, from where it lies.
         const bool covered = Covered(shape);
         const int inWidth = covered ? innerWidth : shape.width, inHeight = covered ? innerHeight : shape.height;
-        if (Unscaled(shape)) {
-            // Nothing to scale: only the chroma rows are paired.
-            const int firstRow = covered ? top : 0;
-            const std::size_t firstByte = covered ? static_cast<std::size_t>(left) * 2 : 0;
-            PairChromaRows(*picture, data + static_cast<std::size_t>(firstRow) * shape.stride + firstByte,
-                           shape.stride);
-            return picture;
-        }
         scaler.reset(sws_getCachedContext(scaler.release(), inWidth, inHeight,
                                           rgb ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUYV422, innerWidth, innerHeight,
                                           AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
