@@ -453,8 +453,8 @@ void ClipEncoder::State::EncodeStretch(Stretch& stretch, double from)
         std::string why;
         if (!own.Build(job.source, job.sampleRate, std::move(sinks), &why)) throw EncodeFailure(why);
         const double at = from + static_cast<double>(stretch.offsetUnits) / kUnits;
-        // Only its video: its sound ends where it starts.
-        if (!own.SeekVideo(at, std::numeric_limits<double>::infinity()) || !own.SeekSound(at, at))
+        // Only its video: its graph takes no sound.
+        if (!own.SeekVideo(at, std::numeric_limits<double>::infinity()))
             throw EncodeFailure("the source cannot be positioned");
         const EncodeGraph::Outcome outcome =
             own.Run(halt, [&] { return failed.load() || stretch.full.load(); });

@@ -248,7 +248,9 @@ bool EncodeGraph::Build(IBaseFilter* source, int sampleRate, GraphSinks sinks, s
         s.pictures.shape.height <= 0)
         return fail("the video stream cannot be decoded");
 
-    if (ComPtr<IPin> audioOut = SourcePin(s.source.Get(), MEDIATYPE_Audio)) {
+    // A graph that takes no sound leaves the source's sound unconnected and undecoded.
+    ComPtr<IPin> audioOut = sinks.sound ? SourcePin(s.source.Get(), MEDIATYPE_Audio) : ComPtr<IPin>();
+    if (audioOut) {
         s.audio = Create(CLSID_AudioSink);
         auto audioControl = Query<audiosink::ISinkControl>(s.audio.Get(), audiosink::IID_ISinkControl);
         if (!audioControl) return fail("the audio sink is not registered");

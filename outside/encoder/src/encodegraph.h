@@ -63,7 +63,8 @@ public:
     EncodeGraph& operator=(const EncodeGraph&) = delete;
 
     // Builds source -> video sink, and source -> audio sink when the file has
-    // audio (delivered at `sampleRate`). False with a reason when it cannot.
+    // audio and `sinks` take sound (delivered at `sampleRate`). False with a
+    // reason when it cannot.
     bool Build(const std::string& source, int sampleRate, GraphSinks sinks, std::string* error);
     // The same over a source filter that has its media loaded already.
     bool Build(IBaseFilter* source, int sampleRate, GraphSinks sinks, std::string* error);
