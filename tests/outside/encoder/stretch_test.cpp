@@ -2,8 +2,9 @@
 // piece, read back with ffprobe, ffmpeg, mplex, dvdauthor and lsdvd: the same
 // pictures in the same groups, the same chapter cells, sound and picture as
 // far apart, the same quality, and a stream that keeps a DVD player's buffer
-// from running dry. The buffer model on a stream made to run it dry, and a
-// stop in the middle that leaves no thread and no file behind.
+// from running dry; a trimmed clip in stretches showing each second's own
+// picture. The buffer model on a stream made to run it dry, and a stop in the
+// middle that leaves no thread and no file behind.
 #include "clipencoder.h"
 #include "vbvmodel.h"
 
@@ -223,6 +224,33 @@ TEST(ClipEncoder, AClipInStretchesIsTheClipInOnePiece)
     const double psnrMany = Psnr(runs[1].job.videoOutput, source);
     EXPECT_GT(psnrOne, 30);
     EXPECT_NEAR(psnrMany, psnrOne, 0.05);
+}
+
+TEST(ClipEncoder, ATrimmedClipInStretchesShowsEachSecondsPicture)
+{
+    testkit::TempFolder folder;
+    testkit::ClipSpec spec;
+    spec.seconds = 60;
+    const std::string source = folder.File("minute.avi");
+    testkit::WriteClip(source, spec);
+    ClipJob job = Job(source, folder.File("trim"), 3);
+    ClipEncoder encoder(job);
+    ClipProgress progress;
+    std::atomic<bool> cancel{false};
+    ASSERT_EQ(encoder.Run(10, 50, progress, cancel), ClipResult::Encoded) << encoder.Error();
+    EXPECT_EQ(Sizes(Bytes(job.videoOutput)).size(), 1000u);
+    // The first picture of every second, small: it shows the source's picture of that second.
+    constexpr int kWidth = 192, kHeight = 144;
+    const std::string raw = folder.File("seconds.rgb");
+    Output({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", job.videoOutput, "-vf",
+            "select=not(mod(n\\,25)),scale=192:144", "-vsync", "0", "-f", "rawvideo", "-pix_fmt", "rgb24", raw});
+    const std::vector<std::uint8_t> pictures = Bytes(raw);
+    const std::size_t size = kWidth * kHeight * 3;
+    ASSERT_EQ(pictures.size(), 40 * size);
+    for (int s = 0; s < 40; ++s)
+        EXPECT_EQ(testkit::ReadFrameCounter({pictures.data() + s * size, kWidth, kHeight, kWidth * 3, false, false}),
+                  250 + 25 * s)
+            << "second " << s;
 }
 
 int Threads()
