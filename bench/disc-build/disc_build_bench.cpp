@@ -174,6 +174,7 @@ Stages ReadStages(const std::string& output)
 struct Figures {
     double wall = 0, cpu = 0, peakMb = 0, load = 0;
     Stages stages;   // the builder's only
+    double psnr = 0;   // the first title's, against its clip
 };
 
 struct Case {
@@ -198,6 +199,25 @@ std::string Script(const std::vector<std::string>& clips, const std::string& out
     return script + "VIDEO_FORMAT=PAL dvdauthor -o " + Quote(out) + " -t" + titles +
            " >/dev/null 2>&1 && VIDEO_FORMAT=PAL dvdauthor -o " + Quote(out) + " -T >/dev/null 2>&1";
 }
+
+// The average PSNR (dB) of a disc's video against the clip it was made from, picture by
+// picture from each one's first, over the area both sides fill: the frame between the
+// four lines at top and bottom every frame of the builder keeps black. 0 when unreadable.
+double Psnr(const std::string& video, const std::string& clip)
+{
+    ProcessSpec ffmpeg;
+    ffmpeg.argv = {"ffmpeg", "-nostdin", "-i", video, "-i", clip, "-lavfi",
+                   "[0]setpts=PTS-STARTPTS,crop=720:568:0:4[a];[1]setpts=PTS-STARTPTS,crop=720:568:0:4[b];"
+                   "[a][b]psnr=shortest=1",
+                   "-f", "null", "-"};
+    ffmpeg.captureOutput = true;
+    const ProcessResult r = RunProcess(ffmpeg, 600000);
+    const std::size_t at = r.errors.find("average:");
+    return r.Succeeded() && at != std::string::npos ? std::atof(r.errors.c_str() + at + 8) : 0;
+}
+
+// The first title's video of an authored folder.
+std::string FirstTitle(const std::string& folder) { return folder + "/VIDEO_TS/VTS_01_1.VOB"; }
 
 // Titles of an authored folder, as lsdvd reads them; 0 when it cannot.
 int Titles(const std::string& folder)
@@ -244,15 +264,15 @@ bool RunOnce(Case& c, int rep, const std::string& folder, const std::string& sel
         ++c.failed;
     }
     if (!benchkit::MeasureChild({"sh", "-c", Script(c.clips, theirs)}, folder + "/theirs.peak", {}, &f)) return false;
-    Figures o{s.wall, s.cpu, s.peakMb, s.load, ReadStages(s.output)};
-    Figures t{f.wall, f.cpu, f.peakMb, f.load, {}};
+    Figures o{s.wall, s.cpu, s.peakMb, s.load, ReadStages(s.output), Psnr(FirstTitle(ours + "/DVD_DISC"), c.clips[0])};
+    Figures t{f.wall, f.cpu, f.peakMb, f.load, {}, Psnr(FirstTitle(theirs), c.clips[0])};
     const Stages& st = o.stages;
     std::printf("%s run=%d load=%.1f ours_wall_s=%.3f ours_cpu_s=%.3f ours_peak_mb=%.1f (setup %.3f, encode %s, mux %s, "
                 "author %.3f; rss at each encode's end %s MB) theirs_wall_s=%.3f theirs_cpu_s=%.3f theirs_peak_mb=%.1f "
-                "load_after=%.1f wall_ratio=%.3f cpu_ratio=%.3f\n",
+                "load_after=%.1f wall_ratio=%.3f cpu_ratio=%.3f mem_ratio=%.3f ours_psnr=%.2f theirs_psnr=%.2f\n",
                 c.name.c_str(), rep, s.load, o.wall, o.cpu, o.peakMb, st.setup, List(st.encode).c_str(),
                 List(st.mux).c_str(), st.author, List(st.rss, "%.1f").c_str(), t.wall, t.cpu, t.peakMb, f.load,
-                o.wall / t.wall, o.cpu / t.cpu);
+                o.wall / t.wall, o.cpu / t.cpu, o.peakMb / t.peakMb, o.psnr, t.psnr);
     std::fflush(stdout);
     c.ours.push_back(o);
     c.theirs.push_back(t);
@@ -287,21 +307,28 @@ void Report(const Case& c)
     const double ourWall = MedianOf(c.ours, &Figures::wall), theirWall = MedianOf(c.theirs, &Figures::wall);
     const double ourCpu = MedianOf(c.ours, &Figures::cpu), theirCpu = MedianOf(c.theirs, &Figures::cpu);
     const double ourPeak = MedianOf(c.ours, &Figures::peakMb), theirPeak = MedianOf(c.theirs, &Figures::peakMb);
-    std::vector<double> wallRatios;
-    for (std::size_t i = 0; i < c.ours.size(); ++i) wallRatios.push_back(c.ours[i].wall / c.theirs[i].wall);
-    const double ratio = Median(wallRatios);
+    const double ourPsnr = MedianOf(c.ours, &Figures::psnr), theirPsnr = MedianOf(c.theirs, &Figures::psnr);
+    std::vector<double> wallRatios, cpuRatios, memRatios;
+    for (std::size_t i = 0; i < c.ours.size(); ++i) {
+        wallRatios.push_back(c.ours[i].wall / c.theirs[i].wall);
+        cpuRatios.push_back(c.ours[i].cpu / c.theirs[i].cpu);
+        memRatios.push_back(c.ours[i].peakMb / c.theirs[i].peakMb);
+    }
+    const double ratio = Median(wallRatios), cpuRatio = Median(cpuRatios), memRatio = Median(memRatios);
     std::vector<double> setups;
     for (const Figures& f : c.ours) setups.push_back(f.stages.setup);
     const std::vector<double> encode = PerClip(c.ours, &Stages::encode), mux = PerClip(c.ours, &Stages::mux),
                               rss = PerClip(c.ours, &Stages::rss);
     std::printf("%s median ours_wall_s=%.3f ours_cpu_s=%.3f ours_peak_mb=%.1f (setup %.3f, encode %s, mux %s) "
-                "theirs_wall_s=%.3f theirs_cpu_s=%.3f theirs_peak_mb=%.1f wall_ratio=%.3f\n",
+                "theirs_wall_s=%.3f theirs_cpu_s=%.3f theirs_peak_mb=%.1f wall_ratio=%.3f cpu_ratio=%.3f "
+                "mem_ratio=%.3f ours_psnr=%.2f theirs_psnr=%.2f\n",
                 c.name.c_str(), ourWall, ourCpu, ourPeak, Median(setups), List(encode).c_str(), List(mux).c_str(),
-                theirWall, theirCpu, theirPeak, ratio);
+                theirWall, theirCpu, theirPeak, ratio, cpuRatio, memRatio, ourPsnr, theirPsnr);
     if (c.failed) std::printf("%s: %d of %zu builds failed\n", c.name.c_str(), c.failed, c.ours.size());
-    std::string goals = "goals " + c.name + (c.failed ? " (builds failed)" : "") + ": wall<=0.5x " + (ratio <= 0.5 ? "met" : "missed") + ", cpu<=script's " +
-                        (ourCpu <= theirCpu ? "met" : "missed") + ", peak<=script's+10% " +
-                        (ourPeak <= theirPeak * 1.1 ? "met" : "missed");
+    std::string goals = "goals " + c.name + (c.failed ? " (builds failed)" : "") + ": wall<=0.4x " +
+                        (ratio <= 0.4 ? "met" : "missed") + ", cpu<=1.1x " + (cpuRatio <= 1.1 ? "met" : "missed") +
+                        ", peak<=1.5x " + (memRatio <= 1.5 ? "met" : "missed") + ", psnr>=script's " +
+                        (ourPsnr >= theirPsnr ? "met" : "missed");
     if (encode.size() > 1) {
         // The later clips take no longer and hold no more memory than the first (15 % and 5 MB of
         // leeway); times by each place's best run, which the other work on the machine moves least.

@@ -6,14 +6,13 @@
 #include "dshow/mediafilters.h"
 #include "dshow/videosurface.h"
 #include "dshow_ffmpeg/mediafile.h"
-#include "dshow/qedit.h"
+#include "dshow/framecounter.h"
 #include "testkit/clips.h"
 #include "testkit/reference.h"
 #include "testkit/tempfolder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <vector>
 
 namespace {
@@ -124,25 +123,6 @@ ComPtr<IBaseFilter> Create(REFCLSID clsid)
     return filter;
 }
 
-// Counts what passes the grabber, so the benchmark knows every frame went through.
-class FrameCounter : public ISampleGrabberCB {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        *ppv = riid == IID_IUnknown || riid == IID_ISampleGrabberCB ? this : nullptr;
-        return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE SampleCB(double, IMediaSample*) override
-    {
-        ++frames;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE BufferCB(double, BYTE*, LONG) override { return S_OK; }
-    std::atomic<long> frames{0};
-};
-
 // The snapshot graph: source -> sample grabber (RGB24, buffering) -> null renderer,
 // audio -> null renderer, no clock: as fast as the graph can go.
 void BM_GraphDecodeAndGrab(benchmark::State& state)
@@ -192,7 +172,7 @@ void BM_GraphDecodeAndGrab(benchmark::State& state)
         LONG size = 0;
         grabber->GetCurrentBuffer(&size, nullptr);
         benchmark::DoNotOptimize(size);
-        frames += counter.frames;
+        frames += counter.Frames();   // every frame went through
     }
     CoUninitialize();
     state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);

@@ -9,8 +9,8 @@
 #include "base/qv_movieimage.h"
 #include "menu/qv_videodvdsetupdvdmenuform.h"
 
+#include "dshow/framecounter.h"
 #include "dshow/mediatype.h"
-#include "dshow/qedit.h"
 #include "gfx/bitmap.h"
 #include "rtl/clock.h"
 #include "rtl/paths.h"
@@ -20,36 +20,17 @@
 #include "vcl/application.h"
 #include "win32/progfolders.h"
 
-#include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
-constexpr int kRunChecks = 100, kRunCheckMs = 10, kSettleMs = 800;
-// How much longer a busy machine is given for the first picture of the new place.
+constexpr int kRunChecks = 100, kRunCheckMs = 10;
+// How long a busy machine is given for the first picture of the new place.
 constexpr std::uint32_t kFirstFrameMs = 5000;
+// How far before its place a picture may start and still be the place's (time stamps round).
+constexpr double kLateStartSeconds = 0.001;
 constexpr const char* kGrabFile = "Snapshot/s-chapter.bmp";
-
-// Counts the pictures that reach the grabber.
-class FrameCounter : public ISampleGrabberCB {
-public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv) return E_POINTER;
-        *ppv = riid == IID_IUnknown || riid == IID_ISampleGrabberCB ? this : nullptr;
-        return *ppv ? S_OK : E_NOINTERFACE;
-    }
-    // Lives as long as the grab that owns it, which closes its graph first.
-    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE SampleCB(double, IMediaSample*) override
-    {
-        ++frames;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE BufferCB(double, BYTE*, LONG) override { return S_OK; }
-    std::atomic<long> frames{0};
-};
 
 class GraphGroupGrab : public ChapterGrabGraph {
 public:
@@ -65,6 +46,9 @@ public:
         AM_MEDIA_TYPE mt{};
         if (graph_->Grabber && SUCCEEDED(graph_->Grabber->GetConnectedMediaType(&mt))) {
             FreeMediaType(mt);
+            // The picture a seek lands in may begin a little before the place: the
+            // chapter's picture is the first that begins there.
+            counter_.CountFrom(-kLateStartSeconds);
             counting_ = SUCCEEDED(graph_->Grabber->SetCallback(&counter_, 0));
         }
         // Only the grabber's frames are wanted; no video shows.
@@ -76,10 +60,15 @@ public:
     {
         const bool moved = SUCCEEDED(graph_->SeekTo(static_cast<LONGLONG>(seconds * kGraphUnitsPerSecond)));
         // The seek has flushed what was on its way: pictures counted from now are of the new place.
-        seekedAt_ = counter_.frames.load();
+        seekedAt_ = counter_.Frames();
         return moved;
     }
-    bool FrameSinceSeek() override { return !counting_ || counter_.frames.load() > seekedAt_; }
+    bool FrameSinceSeek() override { return !counting_ || counter_.Frames() > seekedAt_; }
+    void AwaitFrame(std::uint32_t ms) override
+    {
+        if (counting_) counter_.WaitBeyond(seekedAt_, std::chrono::milliseconds(ms));
+        else Sleep(ms);
+    }
     bool Run() override { return SUCCEEDED(graph_->Run()); }
     bool IsRunning() override { return graph_->State == GraphGroup::Running; }
     bool SaveFrame(const std::string& path) override { return SUCCEEDED(graph_->SaveFrameBitmap(path)); }
@@ -110,6 +99,8 @@ struct GraphCloser {
 
 } // namespace
 
+void ChapterGrabGraph::AwaitFrame(std::uint32_t ms) { Sleep(ms); }
+
 std::unique_ptr<ChapterGrabGraph> NewChapterGrabGraph() { return std::make_unique<GraphGroupGrab>(); }
 
 bool ChapterThumbnails::Stopped() const
@@ -139,17 +130,11 @@ void ChapterThumbnails::Grab(int t)
             Sleep(kRunCheckMs);
             Application->ProcessMessages();
         }
-        // Let a picture of the new place arrive, the window answering meanwhile.
+        // The grabber holds a picture of the new place once one has been counted; until
+        // then the one it holds is the last chapter's. The window answers meanwhile.
         const std::uint32_t since = GetTickCount();
-        while (GetTickCount() - since < kSettleMs && !Stopped()) {
-            Sleep(kRunCheckMs);
-            Application->ProcessMessages();
-        }
-        // A loaded machine may not have shown a picture of the new place yet: the one
-        // held would be the last chapter's.
-        const std::uint32_t late = GetTickCount();
-        while (!graph->FrameSinceSeek() && GetTickCount() - late < kFirstFrameMs && !Stopped()) {
-            Sleep(kRunCheckMs);
+        while (!graph->FrameSinceSeek() && GetTickCount() - since < kFirstFrameMs && !Stopped()) {
+            graph->AwaitFrame(kRunCheckMs);
             Application->ProcessMessages();
         }
         if (Stopped()) return;

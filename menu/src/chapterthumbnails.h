@@ -1,6 +1,6 @@
 #pragma once
 // The chapter pictures of a page grabbed from its title's video: a seek to
-// each chapter, a moment for a picture of the new place to arrive, the frame
+// each chapter, the wait for the first picture of the new place, the frame
 // saved; the window answers meanwhile and Exit ends the grab.
 class TQV_Video_DVD_Setup_DVD_Menu_Form;
 

@@ -560,8 +560,9 @@ TEST_F(ChapterPagesTest, ThePicturesComeFromTheVideoAtTheirChapterTimes)
                 p[2] = c >> 16 & 0xFF;
             }
         const int frame = testkit::ReadFrameCounter({rgb.data(), 320, 240, 320 * 3, false, false});
-        // The picture of the chapter's second, shown a moment after the seek.
+        // The first picture of the chapter's second: the grab takes it as soon as it has come
+        // (a loaded machine may play on a little before the frame is saved).
         EXPECT_GE(frame, 25 * j) << j;
-        EXPECT_LT(frame, 25 * j + 50) << j;   // a loaded machine may play on a little
+        EXPECT_LT(frame, 25 * j + 13) << j;
     }
 }

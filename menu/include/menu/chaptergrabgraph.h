@@ -1,6 +1,7 @@
 #pragma once
 // The graph the designer grabs chapter pictures from. The designer makes a
 // real one; a test may put its own in.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@ public:
     virtual bool IsRunning() = 0;
     // A picture has come through since the last seek.
     virtual bool FrameSinceSeek() { return true; }
+    // Waits up to `ms` for the next picture (or simply that long).
+    virtual void AwaitFrame(std::uint32_t ms);
     // The frame on show as a BMP file.
     virtual bool SaveFrame(const std::string& path) = 0;
     virtual void Pause() = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // One clip encoded to an elementary MPEG video file and an elementary audio
 // file: the encoding graph delivers decoded samples, which are letter-boxed,
-// frame-rate converted, resampled and encoded.
+// frame-rate converted, resampled and encoded. A long clip's pictures are
+// encoded in stretches at once, each from a seek point of its own and starting
+// a group of pictures, and joined in order; its sound stays one stream.
 #include "clipjob.h"
 
 #include <atomic>

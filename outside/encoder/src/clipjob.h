@@ -18,6 +18,7 @@ struct ClipJob {
     bool ac3 = true;              // AC-3, else MPEG-1 Layer II
     int sampleRate = 48000;
     int audioBitRateKbps = 192;
+    int stretches = 0;            // stretches of the clip encoded at once; 0: as many as the cores take
 };
 
 } // namespace kvrencoder

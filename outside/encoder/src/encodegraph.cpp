@@ -88,6 +88,20 @@ bool SampleTimes(IMediaSample* sample, double* start, double* stop)
     return true;
 }
 
+// Positions the stream that reaches `sink`; an infinite stop lets it run to its end.
+bool Position(IBaseFilter* sink, double start, double stop)
+{
+    if (!sink) return true;
+    auto seeking = Query<IMediaSeeking>(sink, IID_IMediaSeeking);
+    if (!seeking) return false;
+    // To the end: the stream's own length, which lets it run out by itself.
+    LONGLONG a = static_cast<LONGLONG>(start * kUnits), b = 0;
+    DWORD stopFlags = AM_SEEKING_AbsolutePositioning;
+    if (!std::isinf(stop)) b = static_cast<LONGLONG>(stop * kUnits);
+    else if (seeking->GetDuration(&b) != S_OK) stopFlags = AM_SEEKING_NoPositioning;
+    return SUCCEEDED(seeking->SetPositions(&a, AM_SEEKING_AbsolutePositioning, &b, stopFlags));
+}
+
 class PictureCallback final : public videosink::SampleCallback {
 public:
     HRESULT OnMediaType(const AM_MEDIA_TYPE* mt) override
@@ -169,7 +183,7 @@ struct EncodeGraph::State {
     ComPtr<IMediaControl> control;
     ComPtr<IMediaEvent> events;
     bool sound = false;
-    double seconds = 0;
+    double seconds = 0, videoSeconds = 0;
     std::atomic<bool> videoEnded{false}, soundEnded{false};
 
     ~State()
@@ -234,7 +248,9 @@ bool EncodeGraph::Build(IBaseFilter* source, int sampleRate, GraphSinks sinks, s
         s.pictures.shape.height <= 0)
         return fail("the video stream cannot be decoded");
 
-    if (ComPtr<IPin> audioOut = SourcePin(s.source.Get(), MEDIATYPE_Audio)) {
+    // A graph that takes no sound leaves the source's sound unconnected and undecoded.
+    ComPtr<IPin> audioOut = sinks.sound ? SourcePin(s.source.Get(), MEDIATYPE_Audio) : ComPtr<IPin>();
+    if (audioOut) {
         s.audio = Create(CLSID_AudioSink);
         auto audioControl = Query<audiosink::ISinkControl>(s.audio.Get(), audiosink::IID_ISinkControl);
         if (!audioControl) return fail("the audio sink is not registered");
@@ -255,7 +271,10 @@ bool EncodeGraph::Build(IBaseFilter* source, int sampleRate, GraphSinks sinks, s
     for (IBaseFilter* sink : {s.video.Get(), s.audio.Get()}) {
         LONGLONG duration = 0;
         auto seeking = Query<IMediaSeeking>(sink, IID_IMediaSeeking);
-        if (seeking && seeking->GetDuration(&duration) == S_OK) s.seconds = std::max(s.seconds, duration / kUnits);
+        if (seeking && seeking->GetDuration(&duration) == S_OK) {
+            s.seconds = std::max(s.seconds, duration / kUnits);
+            if (sink == s.video.Get()) s.videoSeconds = duration / kUnits;
+        }
     }
     ComPtr<IMediaFilter> timing = Query<IMediaFilter>(s.graph.Get(), IID_IMediaFilter);
     s.control = Query<IMediaControl>(s.graph.Get(), IID_IMediaControl);
@@ -271,28 +290,18 @@ bool EncodeGraph::HasSound() const { return state_->sound; }
 const PictureShape& EncodeGraph::Picture() const { return state_->pictures.shape; }
 const SoundShape& EncodeGraph::Sound() const { return state_->sounds.shape; }
 double EncodeGraph::Seconds() const { return state_->seconds; }
+double EncodeGraph::VideoSeconds() const { return state_->videoSeconds; }
 bool EncodeGraph::VideoEnded() const { return state_->videoEnded.load(); }
 
+// Each source pin positions its own stream, so the position goes in through each sink.
 bool EncodeGraph::Seek(double start, double stop)
 {
-    // Each source pin positions its own stream, so the position goes in through both sinks.
-    bool ok = true;
-    for (IBaseFilter* sink : {state_->video.Get(), state_->audio.Get()}) {
-        if (!sink) continue;
-        auto seeking = Query<IMediaSeeking>(sink, IID_IMediaSeeking);
-        if (!seeking) {
-            ok = false;
-            continue;
-        }
-        // To the end: the stream's own length, which lets it run out by itself.
-        LONGLONG a = static_cast<LONGLONG>(start * kUnits), b = 0;
-        DWORD stopFlags = AM_SEEKING_AbsolutePositioning;
-        if (!std::isinf(stop)) b = static_cast<LONGLONG>(stop * kUnits);
-        else if (seeking->GetDuration(&b) != S_OK) stopFlags = AM_SEEKING_NoPositioning;
-        ok = SUCCEEDED(seeking->SetPositions(&a, AM_SEEKING_AbsolutePositioning, &b, stopFlags)) && ok;
-    }
-    return ok;
+    const bool video = SeekVideo(start, stop);
+    return SeekSound(start, stop) && video;
 }
+
+bool EncodeGraph::SeekVideo(double start, double stop) { return Position(state_->video.Get(), start, stop); }
+bool EncodeGraph::SeekSound(double start, double stop) { return Position(state_->audio.Get(), start, stop); }
 
 EncodeGraph::Outcome EncodeGraph::Run(const std::atomic<bool>& cancel, const std::function<bool()>& finished,
                                       const std::function<void()>& idle)

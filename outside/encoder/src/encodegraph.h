@@ -63,7 +63,8 @@ public:
     EncodeGraph& operator=(const EncodeGraph&) = delete;
 
     // Builds source -> video sink, and source -> audio sink when the file has
-    // audio (delivered at `sampleRate`). False with a reason when it cannot.
+    // audio and `sinks` take sound (delivered at `sampleRate`). False with a
+    // reason when it cannot.
     bool Build(const std::string& source, int sampleRate, GraphSinks sinks, std::string* error);
     // The same over a source filter that has its media loaded already.
     bool Build(IBaseFilter* source, int sampleRate, GraphSinks sinks, std::string* error);
@@ -71,10 +72,14 @@ public:
     const PictureShape& Picture() const;
     const SoundShape& Sound() const;
     double Seconds() const;   // the longer of the streams, 0 when unknown
+    double VideoSeconds() const;   // the video stream's length, 0 when unknown
 
     // Positions both streams (through each sink); an infinite stop leaves each
     // stream to run to its end. False when the source cannot seek.
     bool Seek(double start, double stop);
+    // One stream alone (a graph without sound has nothing to position there).
+    bool SeekVideo(double start, double stop);
+    bool SeekSound(double start, double stop);
 
     // CutShort: the source file ends before the data it announces.
     enum class Outcome { Complete, Cancelled, Failed, CutShort };

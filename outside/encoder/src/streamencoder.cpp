@@ -163,8 +163,11 @@ struct VideoEncoder::State {
 
     // Streaming thread.
     std::int64_t next = 0;         // number of the next output picture
+    std::int64_t endFrame = -1;    // the stretch's end; -1: none
+    bool closes = true;            // the stretch that closes the sequence
     std::int64_t queued = 0;       // pictures handed to the scaling threads
     bool havePicture = false;
+    std::optional<PictureWork> pending;   // the latest picture before the stretch
 
     WorkQueue<PictureWork> pictures{kQueuedPictures};
     WorkQueue<FrameWork> frames{kQueuedFrames};
@@ -252,10 +255,31 @@ struct VideoEncoder::State {
                ((shape.width == innerWidth && shape.height == innerHeight) || Covered(shape));
     }
 
+    // Blackens what lies around the picture: a pooled buffer holds whatever it held last.
+    void PaintBars(AVFrame& picture) const
+    {
+        for (int p = 0; p < 3; ++p) {
+            const int shift = p ? 1 : 0, w = width >> shift, h = height >> shift;
+            const int t = top >> shift, b = (top + innerHeight) >> shift;
+            const int l = left >> shift, r = (left + innerWidth) >> shift;
+            const int black = p ? 128 : 16;
+            for (int y = 0; y < h; ++y) {
+                std::uint8_t* row = picture.data[p] + static_cast<std::ptrdiff_t>(y) * picture.linesize[p];
+                if (y < t || y >= b) {
+                    std::memset(row, black, static_cast<std::size_t>(w));
+                } else {
+                    std::memset(row, black, static_cast<std::size_t>(l));
+                    std::memset(row + r, black, static_cast<std::size_t>(w - r));
+                }
+            }
+        }
+    }
+
     // The decoded picture at the frame's size, inside its bars.
     FramePtr Place(ScalerPtr& scaler, const PictureShape& shape, const std::uint8_t* data)
     {
-        FramePtr picture = NewPicture(bars);
+        FramePtr picture = NewPicture(false);
+        if (bars) PaintBars(*picture);
         const bool rgb = shape.layout == PictureLayout::Rgb24;
         // A covered picture gives only what lies between the bars, from where it lies.
         const bool covered = Covered(shape);
@@ -354,7 +378,7 @@ struct VideoEncoder::State {
             while (std::optional<FrameWork> work = frames.Pop()) {
                 if (work->end) {
                     Drain(codec.get(), packet.get(), nullptr, *out);
-                    out->EndSequence();
+                    if (closes) out->EndSequence();
                     out->Close();
                     std::lock_guard lock(mutex);
                     done = true;
@@ -372,6 +396,19 @@ struct VideoEncoder::State {
         } catch (const std::exception& e) {
             Fail(e.what());
         }
+    }
+
+    // A stretch that reaches its pictures' end before any picture of its own
+    // shows the one before it, as the whole clip would.
+    void PlacePending()
+    {
+        if (havePicture || !pending) return;
+        PictureWork work = std::move(*pending);
+        pending.reset();
+        work.pts = next;
+        work.count = 0;
+        havePicture = true;
+        Push(std::move(work));
     }
 
     // Hands work on, raising the failure of a later stage.
@@ -408,9 +445,15 @@ struct VideoEncoder::State {
     }
 };
 
-VideoEncoder::VideoEncoder(const ClipJob& job) : state_(std::make_unique<State>())
+VideoEncoder::VideoEncoder(const ClipJob& job) : VideoEncoder(job, VideoStretch{job.videoOutput}) {}
+
+VideoEncoder::VideoEncoder(const ClipJob& job, const VideoStretch& stretch) : state_(std::make_unique<State>())
 {
     State& s = *state_;
+    s.next = stretch.first;
+    s.endFrame = stretch.end;
+    s.closes = stretch.last;
+    frames_.store(s.next);
     s.rate = job.ntsc ? AVRational{30000, 1001} : AVRational{25, 1};
     s.width = job.width;
     s.height = job.height;
@@ -428,10 +471,23 @@ VideoEncoder::VideoEncoder(const ClipJob& job) : state_(std::make_unique<State>(
     e->bit_rate = job.videoBitRate;
     e->gop_size = job.ntsc ? 18 : 15;
     e->max_b_frames = 0;   // I and P pictures, as the common DVD encoders make them
+    // Every group of pictures starts on the grid and stands alone, whatever the
+    // pictures show: a clip can then be encoded in stretches that start on it.
+    e->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+    av_opt_set_int(e->priv_data, "sc_threshold", 1000000000, 0);
+    if (stretch.first > 0) {
+        // The groups' time codes go on from the stretch before.
+        const std::int64_t fps = job.ntsc ? 30 : 25, f = stretch.first;
+        char code[32];
+        std::snprintf(code, sizeof code, "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(f / (fps * 3600)),
+                      static_cast<long long>(f / (fps * 60) % 60), static_cast<long long>(f / fps % 60),
+                      static_cast<long long>(f % fps));
+        av_opt_set(e->priv_data, "timecode", code, 0);
+    }
     // A few slice threads keep the encoder ahead of decoding, which runs on
     // cores of its own; one per core would cost more in waking each other for
     // every picture than they save.
-    e->thread_count = std::min(kSliceThreads, av_cpu_count());
+    e->thread_count = stretch.sliceThreads > 0 ? stretch.sliceThreads : std::min(kSliceThreads, av_cpu_count());
     // Rate ceilings and decoder buffers of the three disc kinds.
     if (job.mpegVersion == 1) {   // VCD: constant rate
         e->rc_min_rate = e->rc_max_rate = job.videoBitRate;
@@ -443,13 +499,16 @@ VideoEncoder::VideoEncoder(const ClipJob& job) : state_(std::make_unique<State>(
         e->rc_max_rate = 9000000;
         e->rc_buffer_size = 224 * 1024 * 8;
     }
-    e->rc_initial_buffer_occupancy = e->rc_buffer_size * 3 / 4;
+    // A later stretch cannot know the level the one before leaves: it takes a
+    // lower one than the clip's start, so that its first pictures stay within
+    // what the buffer holds after a hard stretch.
+    e->rc_initial_buffer_occupancy = stretch.first > 0 ? e->rc_buffer_size / 2 : e->rc_buffer_size * 3 / 4;
     // The display shape is stated explicitly: players and dvdauthor know 4:3 and 16:9 only.
     const AVRational dar = job.wide ? AVRational{16, 9} : AVRational{4, 3};
     e->sample_aspect_ratio = av_mul_q(dar, AVRational{job.height, job.width});
     if (job.mpegVersion == 2) av_opt_set_int(e->priv_data, "scan_offset", 0, 0);
     Check(avcodec_open2(e, codec, nullptr), "open video encoder");
-    s.out = std::make_unique<StreamWriter>(job.videoOutput);
+    s.out = std::make_unique<StreamWriter>(stretch.path);
 
     s.innerWidth = std::max(2, job.width - job.marginLeft - job.marginRight) & ~1;
     s.innerHeight = std::max(2, job.height - job.marginTop - job.marginBottom) & ~1;
@@ -473,6 +532,7 @@ VideoEncoder::~VideoEncoder() { state_->Stop(); }
 void VideoEncoder::Take(const PictureShape& shape, const PictureSample& picture, double seconds)
 {
     State& s = *state_;
+    if (Full()) return;
     const std::int64_t target = std::llround(seconds * av_q2d(s.rate));
     if (s.havePicture && target < s.next) return;   // the output is ahead: this picture is dropped
     PictureWork work;
@@ -487,8 +547,14 @@ void VideoEncoder::Take(const PictureShape& shape, const PictureSample& picture,
         // The scaler's vector loads may run a little past the last row it reads.
         work.bytes.resize(size + AV_INPUT_BUFFER_PADDING_SIZE);
     }
+    if (target < s.next) {   // before the stretch
+        s.pending = std::move(work);
+        return;
+    }
+    s.pending.reset();
     work.pts = s.next;
-    work.count = std::max<std::int64_t>(0, target - s.next + 1);
+    const std::int64_t through = s.endFrame >= 0 ? std::min(target, s.endFrame - 1) : target;
+    work.count = std::max<std::int64_t>(0, through - s.next + 1);
     s.next += work.count;
     s.havePicture = true;
     s.Push(std::move(work));
@@ -498,8 +564,10 @@ void VideoEncoder::Take(const PictureShape& shape, const PictureSample& picture,
 void VideoEncoder::Pad(double seconds, int maxFrames)
 {
     State& s = *state_;
-    const std::int64_t target = std::llround(seconds * av_q2d(s.rate));
+    std::int64_t target = std::llround(seconds * av_q2d(s.rate));
+    if (s.endFrame >= 0) target = std::min(target, s.endFrame);
     if (maxFrames <= 0 || s.next >= target) return;
+    s.PlacePending();
     PictureWork pad;   // no picture: the last one again (black before any)
     pad.pts = s.next;
     pad.count = std::min<std::int64_t>(target - s.next, maxFrames);
@@ -511,8 +579,9 @@ void VideoEncoder::Pad(double seconds, int maxFrames)
 void VideoEncoder::Finish(double seconds)
 {
     State& s = *state_;
-    std::int64_t total = std::llround(seconds * av_q2d(s.rate));
-    if (!s.havePicture) total = std::max<std::int64_t>(total, 1);   // a black picture stands in
+    std::int64_t total = s.endFrame >= 0 ? s.endFrame : std::llround(seconds * av_q2d(s.rate));
+    s.PlacePending();
+    if (!s.havePicture) total = std::max<std::int64_t>(total, s.next + 1);   // a black picture stands in
     if (s.next < total) {
         PictureWork pad;   // the last picture held to the end
         pad.pts = s.next;
@@ -533,6 +602,8 @@ void VideoEncoder::Finish(double seconds)
 void VideoEncoder::Abort() { state_->Stop(); }
 
 double VideoEncoder::Seconds() const { return frames_.load() / av_q2d(state_->rate); }
+
+bool VideoEncoder::Full() const { return state_->endFrame >= 0 && frames_.load() >= state_->endFrame; }
 
 // ---------------------------------------------------------------------------
 

@@ -17,18 +17,31 @@ struct EncodeFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A stretch of a clip's output pictures encoded on its own, to be joined with
+// the stretches around it: pictures from number `first` up to `end` (none: to
+// the clip's end) into `path`. Only the last stretch closes the sequence.
+struct VideoStretch {
+    std::string path;
+    std::int64_t first = 0;
+    std::int64_t end = -1;
+    bool last = true;
+    int sliceThreads = 0;   // 0: the encoder's own choice
+};
+
 // The caller's thread only copies or holds each picture; a scaling thread and an
 // encoding thread of the encoder's own do the rest, so decoding, scaling and
 // encoding overlap.
 class VideoEncoder {
 public:
     explicit VideoEncoder(const ClipJob& job);   // opens the codec and the output file
+    VideoEncoder(const ClipJob& job, const VideoStretch& stretch);
     ~VideoEncoder();
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
     // One picture shown from `seconds` into the clip: repeated or dropped to the
     // output rate. The picture is copied, or its buffer held, before the call returns.
+    // In a stretch, a picture before its first is kept in case none follows.
     void Take(const PictureShape& shape, const PictureSample& picture, double seconds);
     // Holds the last picture on towards `seconds`, at most `maxFrames` pictures
     // a call, so a caller can report progress and stop between the calls.
@@ -40,7 +53,10 @@ public:
     void Abort();
 
     double Seconds() const;
+    // The number of the next output picture (in a stretch, counted from the clip's first).
     std::int64_t Frames() const { return frames_.load(); }
+    // The stretch has all its pictures.
+    bool Full() const;
 
 private:
     struct State;

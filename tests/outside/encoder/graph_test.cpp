@@ -1,7 +1,8 @@
 // The encoding core below the entry points: which picture layout the graph
 // connects for clips of every kind, the RGB24 path for a source that offers no
-// YUY2, and that a whole clip keeps every picture, each in its place, as the
-// ffmpeg program decodes the output.
+// YUY2, that a whole clip keeps every picture, each in its place, as the
+// ffmpeg program decodes the output, and that 4:2:0 chroma that reached the
+// encoder as YUY2 with its rows repeated goes back to 4:2:0 as it was.
 #include "clipencoder.h"
 #include "encodegraph.h"
 #include "streamencoder.h"
@@ -16,6 +17,8 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 using namespace kvrencoder;
@@ -263,6 +266,52 @@ TEST(ClipEncoder, AWholeClipKeepsEveryPictureUpToTheLast)
         pictures = ProgramPictures(job.videoOutput, folder.Path());
         ASSERT_EQ(pictures.size(), 50u);
         EXPECT_EQ(testkit::ReadFrameCounter(View(pictures.front())), 0);
+    }
+}
+
+TEST(VideoEncoder, ChromaRowsRepeatedInYuy2GoBackAsTheyWere)
+{
+    testkit::TempFolder folder;
+    // A frame-sized YUY2 picture whose chroma rows come in pairs, as a 4:2:0
+    // picture's do once the source has repeated them, each pair far from the
+    // next: a filter taking them down would blend the pairs towards one grey.
+    constexpr int kWidth = 720, kHeight = 576;
+    std::vector<std::uint8_t> yuy2(static_cast<std::size_t>(kWidth) * 2 * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; x += 2) {
+            std::uint8_t* p = &yuy2[static_cast<std::size_t>(y) * kWidth * 2 + static_cast<std::size_t>(x) * 2];
+            const std::uint8_t chroma = y / 2 % 2 ? 192 : 64;
+            p[0] = p[2] = 128;
+            p[1] = p[3] = chroma;
+        }
+    ClipJob job = DvdJob("", folder.File("rows"));
+    job.marginTop = job.marginBottom = 4;   // the bars cover the picture's edges: nothing is scaled
+    PictureShape shape{PictureLayout::Yuy2, kWidth, kHeight, kWidth * 2};
+    {
+        VideoEncoder video(job);
+        for (int n = 0; n < 25; ++n) {
+            PictureSample sample;
+            sample.data = yuy2.data();
+            sample.bytes = yuy2.size();
+            sample.start = n / 25.0;
+            sample.stop = (n + 1) / 25.0;
+            video.Take(shape, sample, sample.start);
+        }
+        video.Finish(1.0);
+    }
+    const std::string raw = folder.File("rows.yuv");
+    ProcessSpec read;
+    read.argv = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", job.videoOutput, "-f", "rawvideo", "-pix_fmt",
+                 "yuv420p", raw};
+    ASSERT_TRUE(RunProcess(read, 60000).Succeeded());
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<std::uint8_t> frames((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t frame = kWidth * kHeight * 3 / 2;
+    ASSERT_EQ(frames.size(), 25 * frame);
+    const std::uint8_t* u = frames.data() + 24 * frame + kWidth * kHeight;   // the last picture's U plane
+    for (int row = 2; row < kHeight / 2 - 2; ++row) {   // inside the bars
+        const int want = row % 2 ? 192 : 64;
+        EXPECT_NEAR(u[static_cast<std::size_t>(row) * kWidth / 2 + kWidth / 4], want, 2) << "chroma row " << row;
     }
 }
 
