@@ -13,6 +13,7 @@
 
 #include "author/dvdauthorlib.h"
 #include "skin/kivbutton.h"
+#include "testkit/utf16.h"
 
 namespace {
 
@@ -267,25 +268,7 @@ TEST_F(SubtitleRunTest, SubtitledClipGetsOneSubpictureStreamInItsRegionsLanguage
     EXPECT_GT(lightLow(shown), lightLow(plain) + 200);
 }
 
-// UTF-8 text as UTF-16, with a mark or without as some editors save it (the text here is below U+10000).
-std::string Utf16(const std::string& utf8, bool little, bool mark)
-{
-    std::string out = !mark ? "" : little ? "\xFF\xFE" : "\xFE\xFF";
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        unsigned unit = static_cast<unsigned char>(utf8[i]);
-        if (unit >= 0xE0) {
-            unit = (unit & 0x0F) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6 |
-                   (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
-            i += 2;
-        } else if (unit >= 0xC0) {
-            unit = (unit & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
-        }
-        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-        out += little ? low : high;
-        out += little ? high : low;
-    }
-    return out;
-}
+using testkit::Utf16;
 
 // The height of a PNG picture, from its header.
 int PngHeight(const std::string& png)

@@ -17,6 +17,7 @@
 #include "skin/kivpagecontrol.h"
 #include "skin/kivradiogroup.h"
 #include "vcl/dialogs.h"
+#include "testkit/utf16.h"
 #include "vcl/stdctrls.h"
 
 #include <fstream>
@@ -69,26 +70,7 @@ const std::string kCp1252AsUtf8[] = {
     "\xE2\x80\x9A\xC6\x92\xE2\x80\x9E\xE2\x80\xA0\xE2\x80\xA1\xCB\x86\xE2\x80\xB0\xC5\xA0\xE2\x80\xB9\xC5\xBD\xE2\x80\x98"
     "\xE2\x80\xA2\xE2\x80\x94\xCB\x9C\xE2\x84\xA2\xC5\xA1\xE2\x80\xBA\xC5\x93\xC5\xBE\xC5\xB8"};
 
-// UTF-8 text as UTF-16, with its mark or as editors that write none save it
-// (the text here is below U+10000).
-std::string Utf16(const std::string& utf8, bool little, bool mark = true)
-{
-    std::string out = !mark ? "" : little ? "\xFF\xFE" : "\xFE\xFF";
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        unsigned unit = static_cast<unsigned char>(utf8[i]);
-        if (unit >= 0xE0) {
-            unit = (unit & 0x0F) << 12 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6 |
-                   (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
-            i += 2;
-        } else if (unit >= 0xC0) {
-            unit = (unit & 0x1F) << 6 | (static_cast<unsigned char>(utf8[++i]) & 0x3F);
-        }
-        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-        out += little ? low : high;
-        out += little ? high : low;
-    }
-    return out;
-}
+using testkit::Utf16;
 
 class SubtitleFormTest : public ClipsTest {
 protected:
