@@ -107,7 +107,7 @@ protected:
     {
         if (!recorder_) return;
         testkit::RecorderFaults faults = (*recorder_)->Faults();
-        faults.stallOpcode = 0;
+        faults.stallOpcode.reset();
         (*recorder_)->SetFaults(faults);
         (*recorder_)->ReleaseStall();
     }
