@@ -911,7 +911,8 @@ protected:
         bool heldAll = true;
         std::thread helper([&] {
             const auto until = steady_clock::now() + seconds(30);
-            while (!recorder.Stalled() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(2));
+            while (!(!recorder.Faults().stallOpcode && recorder.Stalled()) && steady_clock::now() < until)
+                std::this_thread::sleep_for(milliseconds(2));
             for (int i = 0; i < 3; ++i) {
                 const auto posted = steady_clock::now();
                 PostMessage(burning->Handle(), kPing, 0, 0);
@@ -1095,15 +1096,23 @@ TEST_F(DriveAnswerTest, AQuickCommandHeldNeverFreezesTheWindow)
         StartCd(faults);
         testkit::VirtualRecorder& recorder = recorder_->Recorder();
         ASSERT_TRUE(PumpUntil([&] { return recorder.Stalled(); }, 60));
-        faults.stallOpcode = kStartStopUnit;   // the load before the write is sent: the next is the eject
+        // The writer's own load as it ends goes by; the window's eject after it is held.
+        faults.stallOpcode = kStartStopUnit;
         recorder.SetFaults(faults);
         recorder.ReleaseStall();
-        AnswersWhileHeld(recorder, [&] { PumpUntil([&] { return !burning->Running(); }, 60); });
+        ASSERT_TRUE(PumpUntil([&] { return !recorder.Faults().stallOpcode && recorder.Stalled(); }, 60));
+        recorder.SetFaults(faults);
+        recorder.ReleaseStall();
+        // Close meanwhile: the window closes once the run has ended, with the tray put back in.
+        AnswersWhileHeld(recorder, [&] { PumpUntil([&] { return !burning->Running(); }, 60); },
+                         [&] { burning->kivImageButton1Click(nullptr); });
         const Lines log = BurnLog();
         EXPECT_EQ(From(log, "Burn Done !"), (Lines{"Burn Done !", "Process finished."})) << ::testing::PrintToString(log);
         EXPECT_EQ(EndLines(log), 1);
-        EXPECT_TRUE(recorder.TrayOpen());
+        EXPECT_TRUE(PumpUntil([&] { return !burning->Visible(); }, 10));
+        EXPECT_FALSE(recorder.TrayOpen());
         EXPECT_FALSE(recorder.Locked());
+        EXPECT_EQ(recorder.CommandsWithOpcode(kStartStopUnit).back().cdb[4], 0x03);   // load: eject, then load
     }
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
