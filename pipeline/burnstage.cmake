@@ -3,6 +3,7 @@
 target_sources(pipeline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/vcdimagexml.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/threadvcdimager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/drivecall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/burnstage.cpp)
 # The image library is loaded at run time: only its header is used here.
 target_include_directories(pipeline PUBLIC ${CMAKE_SOURCE_DIR}/outside/vcdimage/include)

@@ -1,5 +1,6 @@
 #include "pipeline/burnstage.h"
 
+#include "pipeline/drivecall.h"
 #include "pipeline/threadvcdimager.h"
 #include "pipeline/vcdimagexml.h"
 
@@ -113,9 +114,7 @@ bool BurnStage::InitBurner(int discType)
         return true;
     }
     // A set-up again (a second run's) starts with a fresh handle: the old one is given back first.
-    if (engine_.EngineHandle != 0 && engine_.Hwe_Free) engine_.Hwe_Free(engine_.EngineHandle);
-    engine_.EngineHandle = 0;
-    engine_.EngineReady = false;
+    FreeEngine();
     ended_ = false;
     if (!loader_(engine_)) return false;
     const int r = engine_.Hwe_Init(0, 0, &engine_.EngineHandle);
@@ -130,7 +129,7 @@ bool BurnStage::InitBurner(int discType)
             view_.AddDrive(name);
         }
         if (n <= 0) return false;
-        engine_.Hwe_SetWriter(engine_.EngineHandle, 0);
+        DriveCall([this] { engine_.Hwe_SetWriter(engine_.EngineHandle, 0); });
         view_.SelectDrive(0);
         OnDriveChange(0);
         engine_.EngineReady = true;
@@ -160,9 +159,7 @@ void BurnStage::FillSpeeds()
 {
     view_.ClearSpeeds();
     engine_.WriteSpeeds.fill(0);
-    if (!HasEngine() ||
-        engine_.Hwe_GetWriteSpeeds(engine_.EngineHandle, engine_.WriteSpeeds.data(),
-                                   static_cast<int>(engine_.WriteSpeeds.size())) == 0) {
+    if (!HasEngine() || ReadWriteSpeeds() == 0) {
         NoSupport();
         return;
     }
@@ -183,7 +180,7 @@ void BurnStage::FillSpeeds()
 void BurnStage::OnDriveChange(int index)
 {
     if (index < 0 || !HasEngine()) return;
-    if (engine_.Hwe_SetWriter(engine_.EngineHandle, index) == 0) {
+    if (DriveCall([this, index] { return engine_.Hwe_SetWriter(engine_.EngineHandle, index); }) == 0) {
         NoSupport();
         return;
     }
@@ -193,7 +190,7 @@ void BurnStage::OnDriveChange(int index)
 bool BurnStage::CheckDiscBeforeRun()
 {
     if (engine_.EngineReady) {
-        if (HasEngine() && WritableDvdType(engine_.Hwe_GetMediaType(engine_.EngineHandle))) return true;
+        if (HasEngine() && WritableDvdType(MediaType())) return true;
     } else if (CdDriveReady && CdDriveReady()) {
         return true;
     }
@@ -220,17 +217,17 @@ void BurnStage::StartDvdWrite(const std::string& discFolder, const std::string& 
 
 void BurnStage::TryWrite()
 {
-    if (WritableDvdType(engine_.Hwe_GetMediaType(engine_.EngineHandle))) {
+    if (WritableDvdType(MediaType())) {
         Write();
         return;
     }
     promptless_ = false;
-    engine_.Hwe_OpenTray(engine_.EngineHandle);
+    MoveTray(false);
     const int answer = MessageDlg("No matched disc in burner, insert blank DVD disc and click \n\"Yes\".\nClick "
                                   "\"Cancel\" to cancel progress!",
                                   mtConfirmation, MsgButtons({mbYes, mbCancel}));
     view_.Repaint();
-    if (HasEngine()) engine_.Hwe_CloseTray(engine_.EngineHandle);
+    MoveTray(true);
     if (answer != mrYes) {
         view_.Log("No matched disk infomation to burn.");
         if (values_.folderIsTheRuns) view_.Log("Not burnt: " + DvdFolderStaysText(discFolder_));
@@ -276,9 +273,7 @@ void BurnStage::Write()
     } else {
         // After a prompt the medium may be another: its own speeds are read again.
         engine_.WriteSpeeds.fill(0);
-        if (engine_.Hwe_GetWriteSpeeds(engine_.EngineHandle, engine_.WriteSpeeds.data(),
-                                       static_cast<int>(engine_.WriteSpeeds.size())) != 0 &&
-            engine_.WriteSpeeds[0] != 0) {
+        if (ReadWriteSpeeds() != 0 && engine_.WriteSpeeds[0] != 0) {
             engine_.Hwe_SetWriteSpeed(engine_.EngineHandle, engine_.WriteSpeeds[0]);
             view_.Log(values_.maxSpeedText);
         } else {
@@ -288,8 +283,9 @@ void BurnStage::Write()
     view_.Log("Writing the stuff to the DVD disc >>>");
     writing_ = true;
     closingLogged_ = false;
-    engine_.Hwe_StartWriting(engine_.EngineHandle, folder.c_str(), volumeLabel_.c_str());
+    // Shown first: the write's messages, its end too, may come while the start is out.
     view_.ShowWriting();
+    DriveCall([&] { engine_.Hwe_StartWriting(engine_.EngineHandle, folder.c_str(), volumeLabel_.c_str()); });
 }
 
 void BurnStage::WriterMessage(UINT message, WPARAM wparam)
@@ -297,8 +293,10 @@ void BurnStage::WriterMessage(UINT message, WPARAM wparam)
     if (message == MSG_WRITER_MEDIA) {
         mediaEventSeen_ = true;
         if (!HasEngine()) return;
-        const int type = engine_.Hwe_GetMediaType(engine_.EngineHandle);
-        const int status = engine_.Hwe_GetMediaStatus(engine_.EngineHandle);
+        const auto [type, status] = DriveCall([this] {
+            return std::pair(engine_.Hwe_GetMediaType(engine_.EngineHandle),
+                             engine_.Hwe_GetMediaStatus(engine_.EngineHandle));
+        });
         if (WritableDvdType(type)) writableDvdSeen_ = true;
         // After the run (its disc ejected, say) the lists follow the medium and the log is left alone.
         if (!ended_) LogMedium(type, status);
@@ -323,7 +321,7 @@ void BurnStage::WriterMessage(UINT message, WPARAM wparam)
             view_.Log("Write is complete and sucessful.");
             view_.SetWriteBar(100);
             view_.Log("Ejecting the disc >>>");
-            engine_.Hwe_OpenTray(engine_.EngineHandle);
+            MoveTray(false);
             view_.FinishRun(true);
             return;
         }
@@ -336,7 +334,7 @@ void BurnStage::WriterMessage(UINT message, WPARAM wparam)
             view_.Log(kFinalizeFailedText);
             if (!why.empty()) view_.Log(why);
             view_.Log("Ejecting the disc >>>");
-            engine_.Hwe_OpenTray(engine_.EngineHandle);
+            MoveTray(false);
             if (!cancelled)
                 MessageDlg(why.empty() ? kFinalizeFailedText : why, mtError,
                            MsgButtons({mbOK}));
@@ -409,9 +407,36 @@ bool BurnStage::AbortWrite()
     return true;
 }
 
-void BurnStage::CloseTray()
+void BurnStage::CloseTray() { MoveTray(true); }
+
+void BurnStage::MoveTray(bool in)
 {
-    if (HasEngine()) engine_.Hwe_CloseTray(engine_.EngineHandle);
+    if (!HasEngine()) return;
+    DriveCall([this, in] {
+        if (in) engine_.Hwe_CloseTray(engine_.EngineHandle);
+        else engine_.Hwe_OpenTray(engine_.EngineHandle);
+    });
+}
+
+int BurnStage::MediaType()
+{
+    return DriveCall([this] { return engine_.Hwe_GetMediaType(engine_.EngineHandle); });
+}
+
+int BurnStage::ReadWriteSpeeds()
+{
+    return DriveCall([this] {
+        return engine_.Hwe_GetWriteSpeeds(engine_.EngineHandle, engine_.WriteSpeeds.data(),
+                                          static_cast<int>(engine_.WriteSpeeds.size()));
+    });
+}
+
+void BurnStage::FreeEngine()
+{
+    // Not a drive call: it runs as the window goes, when no message may be handled any more.
+    if (engine_.EngineHandle != 0 && engine_.Hwe_Free) engine_.Hwe_Free(engine_.EngineHandle);
+    engine_.EngineHandle = 0;
+    engine_.EngineReady = false;
 }
 
 void BurnStage::Release()
@@ -419,9 +444,7 @@ void BurnStage::Release()
     waiting_ = false;
     writing_ = false;
     cancelling_ = false;
-    if (engine_.EngineHandle != 0 && engine_.Hwe_Free) engine_.Hwe_Free(engine_.EngineHandle);
-    engine_.EngineHandle = 0;
-    engine_.EngineReady = false;
+    FreeEngine();
     UnloadWritingEngine(engine_);
 }
 

@@ -1,11 +1,14 @@
 #include "pipeline/cdburnstage.h"
 
 #include "pipeline/discburnstage.h"   // the CD speed labels
+#include "pipeline/drivecall.h"
 
 #include "discrec/dkcueburner.h"
 #include "rtl/paths.h"
 #include "rtl/sysutils.h"
 #include "vcl/dialogs.h"
+
+#include <utility>
 
 const char* const kCdInsertDiscText =
     "No matched disc in burner, insert blank CD disc and click \n\"Yes\".\nClick \"Cancel\" to cancel progress!";
@@ -157,19 +160,22 @@ void CdBurnStage::OnDriveChange(int index)
     if (index < 0 || index >= static_cast<int>(devices.size())) return;
     driveIndex_ = index;
     burner_->SetDeviceID(devices[static_cast<std::size_t>(index)]);
-    const std::uint16_t max = burner_->MaxWriteSpeed();
-    speeds_ = CdSpeedList(max, max > kOneX && burner_->Writable());
+    const auto [max, writable] = DriveCall([this] {
+        const std::uint16_t fastest = burner_->MaxWriteSpeed();
+        return std::pair(fastest, fastest > kOneX && burner_->Writable());
+    });
+    speeds_ = CdSpeedList(max, writable);
     view_.ClearSpeeds();
     for (const std::string& label : speeds_) view_.AddSpeed(label);
     view_.SelectSpeed(static_cast<int>(speeds_.size()) - 1);
     const bool supported = speeds_.back() == kMaxLabel;
     view_.EnableSpeeds(supported);
-    if (supported && SetSpeedOnDriveChange) burner_->SetWriteSpeed(max);
+    if (supported && SetSpeedOnDriveChange) DriveCall([this, speed = max] { burner_->SetWriteSpeed(speed); });
 }
 
 bool CdBurnStage::CheckDiscBeforeRun()
 {
-    if (burner_->TestUnitReady(5000)) return true;
+    if (DiscAnswers()) return true;
     // Yes goes on without a disc: the burn asks for one again.
     return MessageDlg("No matched disc in burner.\nClick \"Yes\" to continue convert.\nClick \"Cancel\" to cancel "
                       "progress!",
@@ -185,15 +191,20 @@ bool CdBurnStage::DriveReady()
         if (devices.empty()) return false;
         burner_->SetDeviceID(devices.front());
     }
-    return burner_->TestUnitReady(5000);
+    return DiscAnswers();
+}
+
+bool CdBurnStage::DiscAnswers()
+{
+    return DriveCall([this] { return burner_->TestUnitReady(5000); });
 }
 
 bool CdBurnStage::AskForDisc()
 {
-    burner_->LoadMedium(true);
+    DriveCall([this] { burner_->LoadMedium(true); });
     const int answer = MessageDlg(kCdInsertDiscText, mtConfirmation, MsgButtons({mbYes, mbCancel}));
     view_.Repaint();
-    burner_->LoadMedium(false);
+    DriveCall([this] { burner_->LoadMedium(false); });
     return answer == mrYes;
 }
 
@@ -205,7 +216,7 @@ std::uint16_t CdBurnStage::ChosenSpeed()
                                                                   : 0;
     if (listed != 0) return listed;
     // "Max." and "No Support!" both write as fast as the drive can.
-    const std::uint16_t max = burner_->MaxWriteSpeed();
+    const std::uint16_t max = DriveCall([this] { return burner_->MaxWriteSpeed(); });
     return max != 0 ? max : 0xFFFF;
 }
 
@@ -227,9 +238,9 @@ void CdBurnStage::Burn(const std::string& cuePath, const std::string& binPath)
     binPath_ = binPath;
     view_.CdBurnStarting();
     view_.Log("Starting to burn...");
-    if (!burner_->TestUnitReady(5000) && !AskForDisc()) return NotBurnt();
+    if (!DiscAnswers() && !AskForDisc()) return NotBurnt();
     view_.Log("Getting disc type...");
-    while (!burner_->Writable())
+    while (!DriveCall([this] { return burner_->Writable(); }))
         if (!AskForDisc()) return NotBurnt();
     // A drive without a writable disc at set-up listed no speeds: now it can.
     if (speeds_.empty() || speeds_.back() != kMaxLabel) {
@@ -238,7 +249,7 @@ void CdBurnStage::Burn(const std::string& cuePath, const std::string& binPath)
         OnDriveChange(driveIndex_);
         SetSpeedOnDriveChange = keep;
     }
-    switch (burner_->DiscType()) {
+    switch (DriveCall([this] { return burner_->DiscType(); })) {
     case 2: view_.Log("CD-R disc.."); break;
     case 3: view_.Log("CD-RW disc.."); break;
     default:
@@ -246,18 +257,20 @@ void CdBurnStage::Burn(const std::string& cuePath, const std::string& binPath)
         view_.Log("Burning progress is terminated.");
         return view_.FinishRun(false);
     }
-    burner_->ReadBufferCapacity();
+    DriveCall([this] { burner_->ReadBufferCapacity(); });
     if (!FileExists(cuePath)) return Fail("Can't find \n" + cuePath);
     if (!FileExists(binPath)) return Fail("Can't find \n" + binPath);
     if (!burner_->LoadCueFile(cuePath)) return Fail("Can't load \n" + cuePath);
     view_.Log("Check disc free space...");
     const std::int64_t binBytes = FileSize64(binPath);
-    if (!CDImageFits(static_cast<std::uint64_t>(binBytes < 0 ? 0 : binBytes), burner_->FreeBlocksOnDisc()) &&
+    const std::uint32_t freeBlocks = DriveCall([this] { return burner_->FreeBlocksOnDisc(); });
+    if (!CDImageFits(static_cast<std::uint64_t>(binBytes < 0 ? 0 : binBytes), freeBlocks) &&
         MessageDlg(kCdImageTooLargeText, mtConfirmation, MsgButtons({mbYes, mbNo})) != mrYes)
         return view_.FinishRun(false);
-    burner_->SetWriteSpeed(ChosenSpeed());
+    const std::uint16_t speed = ChosenSpeed();
+    DriveCall([this, speed] { burner_->SetWriteSpeed(speed); });
     burner_->SetCDTitle(Trim(view_.VolumeName()));
-    burner_->LoadMedium(false);
+    DriveCall([this] { burner_->LoadMedium(false); });
     view_.Log("Burning disc image,Please waiting...");
 
     const int run = ++run_;
@@ -274,14 +287,15 @@ void CdBurnStage::Burn(const std::string& cuePath, const std::string& binPath)
     aborted_ = false;
     waitLogged_ = false;
     writing_ = true;
-    if (!burner_->BurnCD()) {
+    if (!DriveCall([this] { return burner_->BurnCD(); })) {
         writing_ = false;
         // The disc turned out not writable, or the burn could not start for a reason of its own.
         const std::string why = burner_->LastError();
         Fail(why.empty() ? "Error,Disc is not writable." : why);
-        burner_->LoadMedium(true);
+        DriveCall([this] { burner_->LoadMedium(true); });
         return;
     }
+    if (!writing_) return;   // the write ended while its start was out
     maximum_ = static_cast<int>(burner_->BytesToWrite() / 1024);
     view_.SetCdProgress(0, maximum_);
     cdBurning_ = true;
@@ -316,8 +330,10 @@ void CdBurnStage::WriteDone(WPARAM run)
         error = *doneError_;
     }
     view_.SetCdProgress(maximum_, maximum_);
-    burner_->LockMedium(true);
-    burner_->LoadMedium(true);
+    DriveCall([this] {
+        burner_->LockMedium(true);
+        burner_->LoadMedium(true);
+    });
     if (error.empty()) {
         view_.Log("Burn Done !");
         if (FileExists(cuePath_)) DeleteFile(cuePath_);
@@ -342,4 +358,7 @@ bool CdBurnStage::AbortBurn()
     return true;
 }
 
-void CdBurnStage::CloseTray() { burner_->LoadMedium(false); }
+void CdBurnStage::CloseTray()
+{
+    DriveCall([this] { burner_->LoadMedium(false); });
+}

@@ -6,6 +6,7 @@
 #include "pipeline/authorlibrary.h"
 #include "pipeline/chapterpages.h"
 #include "pipeline/discvolumename.h"
+#include "pipeline/drivecall.h"
 #include "pipeline/encodeparams.h"
 #include "pipeline/handlemoviethread.h"
 #include "pipeline/titlestill.h"
@@ -146,7 +147,7 @@ void TQV_Video_DVD_Disc_Builder_Form::ShowFreeVolumeName()
 // --- Start ----------------------------------------------------------------------------------
 void TQV_Video_DVD_Disc_Builder_Form::kivImageButton_StartClick(TObject*)
 {
-    if (RunActive()) return;
+    if (RunActive() || DriveCallOut()) return;   // one run, and one disc check, at a time
     // Writers were found and none is chosen. Without any writer the run still
     // authors its disc, and the burn stage finds no writer at its end.
     if (kivComboBox_Drive->Items()->Count() > 0 && kivComboBox_Drive->ItemIndex() < 0) {
@@ -487,6 +488,8 @@ void TQV_Video_DVD_Disc_Builder_Form::kivImageButton_StopClick(TObject*)
 bool TQV_Video_DVD_Disc_Builder_Form::ConfirmClose()
 {
     if (closeAfterRun_) return false;   // cancelling already: the window closes when the writer lets go
+    // A step of the run waits for the drive: the close is asked once it has answered.
+    if (HoldUntilDriveAnswers(Handle(), WM_CLOSE)) return false;
     if (RunActive() && MessageDlg("Sure to close?", mtWarning, MsgButtons({mbYes, mbNo})) != mrYes) return false;
     if (RunActive()) {
         if (Converting) {
@@ -534,6 +537,7 @@ void TQV_Video_DVD_Disc_Builder_Form::kivImageButton_MinClick(TObject*)
 
 void TQV_Video_DVD_Disc_Builder_Form::kivComboBox_DriveChange(TObject*)
 {
+    if (DriveCallOut()) return;   // the drive is being asked already
     burnStage_->OnDriveChange(*this, kivComboBox_Drive->ItemIndex());
 }
 

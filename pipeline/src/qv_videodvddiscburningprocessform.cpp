@@ -3,6 +3,7 @@
 #include "pipeline/burnerdevicegroup.h"
 #include "pipeline/burninglayout.h"
 #include "pipeline/discvolumename.h"
+#include "pipeline/drivecall.h"
 #include "pipeline/runlayout.h"
 
 #include "base/burnpubfunction.h"
@@ -148,6 +149,7 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::ShowBurningProcess() { ShowModal()
 // --- behaviour -----------------------------------------------------------------------------------
 void TQV_Video_DVD_Disc_Burning_Process_Form::kivComboBox_DriveChange(TObject*)
 {
+    if (DriveCallOut()) return;   // the drive is being asked already
     const int index = kivComboBox_Drive->ItemIndex();
     if (CdKind()) cdStage_->OnDriveChange(index);
     else dvdStage_->OnDriveChange(index);
@@ -164,7 +166,7 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::ShowRunning(bool running)
 
 void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton_StartClick(TObject*)
 {
-    if (Running()) return;
+    if (Running() || DriveCallOut()) return;   // one run, and one disc check, at a time
     if (kivComboBox_Drive->ItemIndex() < 0)
         return Box("Can not find burning device, process is terminated.", mtWarning);
     if (!(CdKind() ? cdStage_->CheckDiscBeforeRun() : dvdStage_->CheckDiscBeforeRun())) return;
@@ -233,6 +235,8 @@ void TQV_Video_DVD_Disc_Burning_Process_Form::kivImageButton_StopClick(TObject*)
 bool TQV_Video_DVD_Disc_Burning_Process_Form::ConfirmClose()
 {
     if (closeAfterRun_) return false;   // cancelling already: the window closes when the writer lets go
+    // A step of the run waits for the drive: the close is asked once it has answered.
+    if (HoldUntilDriveAnswers(Handle(), WM_CLOSE)) return false;
     if (!Running()) return true;
     if (MessageDlg("Sure to close?\nDisc may be damaged!", mtWarning, MsgButtons({mbYes, mbNo})) != mrYes) return false;
     // A writer in the middle of a drive's command lets go only when the

@@ -474,8 +474,8 @@ ScsiResult VirtualRecorder::Execute(const ScsiCommand& command)
     std::unique_lock<std::mutex> lock(mutex_);
     RecorderState& s = *state_;
     const std::uint8_t opcode = command.cdb[0];
-    if (s.faults.stallOpcode != 0 && s.faults.stallOpcode == opcode) {
-        s.faults.stallOpcode = 0;
+    if (s.faults.stallOpcode == opcode) {
+        s.faults.stallOpcode.reset();
         stalled_ = true;
         released_ = false;
         stallCv_.wait(lock, [&] { return released_; });

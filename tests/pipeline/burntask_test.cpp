@@ -27,8 +27,10 @@
 #include "vcl/timer.h"
 #include "taskdriver.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -36,6 +38,8 @@ using Lines = std::vector<std::string>;
 
 constexpr std::uint8_t kSynchronizeCache = 0x35;
 constexpr std::uint8_t kWrite10 = 0x2A;
+constexpr std::uint8_t kTestUnitReady = 0x00;
+constexpr std::uint8_t kStartStopUnit = 0x1B;   // the tray's moves
 
 // The lines of `log` from `first` on.
 Lines From(const Lines& log, const std::string& first)
@@ -107,7 +111,7 @@ protected:
     {
         if (!recorder_) return;
         testkit::RecorderFaults faults = (*recorder_)->Faults();
-        faults.stallOpcode = 0;
+        faults.stallOpcode.reset();
         (*recorder_)->SetFaults(faults);
         (*recorder_)->ReleaseStall();
     }
@@ -834,8 +838,11 @@ protected:
     // The CD image written in the burning-process window onto a blank CD-R with `faults`.
     void StartCd(const testkit::RecorderFaults& faults)
     {
-        testkit::VirtualRecorder& recorder = Recorder(testkit::Medium::Blank(testkit::MediumKind::CdR), "cd.bin");
-        recorder.SetFaults(faults);
+        Recorder(testkit::Medium::Blank(testkit::MediumKind::CdR), "cd.bin").SetFaults(faults);
+        HandCdImageOver();
+    }
+    void HandCdImageOver()
+    {
         const std::string made = discrec_test::VcdImage().Path();
         const std::string cue = out_ + "disc.cue", bin = out_ + "disc.bin";
         ASSERT_TRUE(CopyFile(JoinPath(made, "disc.cue"), cue, false));
@@ -885,6 +892,42 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return !burning->Visible(); }, 60));
         EXPECT_FALSE(burning->Running());
         return BurnLog();
+    }
+    // `step` (on this, the GUI thread) sends a quick command the recorder
+    // holds: meanwhile the window's loop handles each of three posted messages
+    // within 0.2 s and `meanwhile` runs in the first; then the drive answers.
+    void AnswersWhileHeld(testkit::VirtualRecorder& recorder, const std::function<void()>& step,
+                          const std::function<void()>& meanwhile = {})
+    {
+        using namespace std::chrono;
+        constexpr UINT kPing = WM_USER + 62;
+        std::atomic<int> handled{0};
+        app->OnMessage = [&](MSG& msg, bool&) {
+            if (msg.message != kPing) return;
+            if (handled == 0 && meanwhile) meanwhile();
+            ++handled;
+        };
+        std::vector<milliseconds> delays;
+        bool heldAll = true;
+        std::thread helper([&] {
+            const auto until = steady_clock::now() + seconds(30);
+            while (!(!recorder.Faults().stallOpcode && recorder.Stalled()) && steady_clock::now() < until)
+                std::this_thread::sleep_for(milliseconds(2));
+            for (int i = 0; i < 3; ++i) {
+                const auto posted = steady_clock::now();
+                PostMessage(burning->Handle(), kPing, 0, 0);
+                while (handled <= i && steady_clock::now() - posted < seconds(2))
+                    std::this_thread::sleep_for(milliseconds(1));
+                delays.push_back(duration_cast<milliseconds>(steady_clock::now() - posted));
+            }
+            heldAll = recorder.Stalled();
+            LetWriterGo();
+        });
+        step();
+        helper.join();
+        app->OnMessage = nullptr;
+        EXPECT_TRUE(heldAll);
+        for (const milliseconds delay : delays) EXPECT_LT(delay, milliseconds(200));
     }
     // The run's end lines: each run has exactly one.
     static int EndLines(const Lines& log)
@@ -1010,5 +1053,67 @@ TEST_F(DriveAnswerTest, TheDiscBuildersDvdLeftOpenEndsAsAFailureToo)
         << ::testing::PrintToString(log);
     EXPECT_EQ(BoxTexts(), (Lines{reason}));
     EXPECT_EQ(EndLines(log), 1);
+}
+
+// A quick command the drive does not answer (TEST UNIT READY, the eject at the
+// end) holds no window: the loop goes on, a second Start meanwhile starts
+// nothing, and the run ends as usual once the drive answers.
+TEST_F(DriveAnswerTest, AQuickCommandHeldNeverFreezesTheWindow)
+{
+    {
+        // The engine's poller is the one held: the window's own media query waits for the drive, not the window.
+        SCOPED_TRACE("DVD pre-run check");
+        testkit::VirtualRecorder& recorder = Recorder(testkit::Medium::Blank(testkit::MediumKind::DvdR), "dvd.iso");
+        ASSERT_TRUE(burning->InitBurningProcess(1, dvd_));
+        burning->Show();
+        testkit::RecorderFaults faults;
+        faults.stallOpcode = kTestUnitReady;
+        recorder.SetFaults(faults);
+        ASSERT_TRUE(PumpUntil([&] { return recorder.Stalled(); }, 10));
+        AnswersWhileHeld(recorder, [&] { burning->kivImageButton_StartClick(nullptr); },
+                         [&] { burning->kivImageButton_StartClick(nullptr); });
+        EXPECT_TRUE(PumpUntil([&] { return !burning->Running(); }, 60));
+        const Lines log = BurnLog();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "Checking disc volume..."), 1) << ::testing::PrintToString(log);
+        EXPECT_EQ(log.back(), "Process finished.") << ::testing::PrintToString(log);
+        EXPECT_EQ(EndLines(log), 1);
+    }
+    {
+        SCOPED_TRACE("CD disc check as the burn starts");
+        testkit::RecorderFaults faults;
+        faults.stallOpcode = kTestUnitReady;
+        Recorder(testkit::Medium::Blank(testkit::MediumKind::CdR), "cd.bin").SetFaults(faults);
+        AnswersWhileHeld(recorder_->Recorder(), [&] { HandCdImageOver(); });
+        EXPECT_TRUE(PumpUntil([&] { return !burning->Running(); }, 60));
+        const Lines log = BurnLog();
+        EXPECT_EQ(From(log, "Burn Done !"), (Lines{"Burn Done !", "Process finished."})) << ::testing::PrintToString(log);
+        EXPECT_EQ(EndLines(log), 1);
+    }
+    {
+        SCOPED_TRACE("CD eject at the end");
+        testkit::RecorderFaults faults;
+        faults.stallOpcode = kWrite10;
+        StartCd(faults);
+        testkit::VirtualRecorder& recorder = recorder_->Recorder();
+        ASSERT_TRUE(PumpUntil([&] { return recorder.Stalled(); }, 60));
+        // The writer's own load as it ends goes by; the window's eject after it is held.
+        faults.stallOpcode = kStartStopUnit;
+        recorder.SetFaults(faults);
+        recorder.ReleaseStall();
+        ASSERT_TRUE(PumpUntil([&] { return !recorder.Faults().stallOpcode && recorder.Stalled(); }, 60));
+        recorder.SetFaults(faults);
+        recorder.ReleaseStall();
+        // Close meanwhile: the window closes once the run has ended, with the tray put back in.
+        AnswersWhileHeld(recorder, [&] { PumpUntil([&] { return !burning->Running(); }, 60); },
+                         [&] { burning->kivImageButton1Click(nullptr); });
+        const Lines log = BurnLog();
+        EXPECT_EQ(From(log, "Burn Done !"), (Lines{"Burn Done !", "Process finished."})) << ::testing::PrintToString(log);
+        EXPECT_EQ(EndLines(log), 1);
+        EXPECT_TRUE(PumpUntil([&] { return !burning->Visible(); }, 10));
+        EXPECT_FALSE(recorder.TrayOpen());
+        EXPECT_FALSE(recorder.Locked());
+        EXPECT_EQ(recorder.CommandsWithOpcode(kStartStopUnit).back().cdb[4], 0x03);   // load: eject, then load
+    }
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
 } // namespace

@@ -88,25 +88,38 @@ bool Engine::SelectWriter(int index)
     selected_ = writers_[static_cast<std::size_t>(index)].get();
     speed_ = 0;
     // The medium found now is where the poller starts from: no event for it.
+    std::lock_guard<std::mutex> drive(driveMutex_);
     last_ = selected_->Probe();
     return true;
 }
 
-int Engine::MediaType()
+Writer* Engine::IdleWriter() const
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!selected_)
-        return 0;
-    // The burning program has the drive while a write runs: answer what the poller last saw.
-    return writing_ ? last_.profile : selected_->MediaType();
+    return writing_ ? nullptr : selected_;
+}
+
+int Engine::MediaType()
+{
+    Writer* writer = IdleWriter();
+    if (!writer) {
+        // The burning program has the drive while a write runs: answer what the poller last saw.
+        std::lock_guard<std::mutex> guard(mutex_);
+        return selected_ ? last_.profile : 0;
+    }
+    std::lock_guard<std::mutex> drive(driveMutex_);
+    return writer->MediaType();
 }
 
 int Engine::MediaStatus()
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (!selected_)
-        return HWE_MEDIA_NO_WRITER;
-    return writing_ ? HWE_MEDIA_HAS_DATA : selected_->MediaStatus();
+    Writer* writer = IdleWriter();
+    if (!writer) {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return selected_ ? HWE_MEDIA_HAS_DATA : HWE_MEDIA_NO_WRITER;
+    }
+    std::lock_guard<std::mutex> drive(driveMutex_);
+    return writer->MediaStatus();
 }
 
 int Engine::WriteSpeeds(int* speeds, int count)
@@ -114,10 +127,9 @@ int Engine::WriteSpeeds(int* speeds, int count)
     if (!speeds || count <= 0)
         return 0;
     std::vector<int> list;
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        if (selected_ && !writing_)
-            list = selected_->WriteSpeeds();
+    if (Writer* writer = IdleWriter()) {
+        std::lock_guard<std::mutex> drive(driveMutex_);
+        list = writer->WriteSpeeds();
     }
     const std::size_t n = std::min(list.size(), static_cast<std::size_t>(count) - 1);
     std::copy_n(list.begin(), n, speeds);
@@ -137,14 +149,15 @@ void Engine::CloseTray() { MoveTray(true); }
 
 void Engine::MoveTray(bool load)
 {
+    Writer* writer = IdleWriter();
+    if (!writer)
+        return;
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        if (!selected_ || writing_)
-            return;
+        std::lock_guard<std::mutex> drive(driveMutex_);
         if (load)
-            selected_->CloseTray();
+            writer->CloseTray();
         else
-            selected_->OpenTray();
+            writer->OpenTray();
     }
     // Look at once: the change shows without waiting for the next poll.
     std::lock_guard<std::mutex> guard(pollMutex_);
@@ -183,9 +196,12 @@ int Engine::StartWriting(const char* folderArg, const char* labelArg)
                 refusal = "the engine is closing";
             else if (!selected_)
                 refusal = "no writer selected";
-            // Absolute, so that no folder name can read as an option.
-            else if (!(plan = selected_->PlanWrite(ExpandFileName(folder), label, speed_, why)))
-                refusal = why.empty() ? "this writer cannot write" : why;
+            else {
+                std::lock_guard<std::mutex> drive(driveMutex_);
+                // Absolute, so that no folder name can read as an option.
+                if (!(plan = selected_->PlanWrite(ExpandFileName(folder), label, speed_, why)))
+                    refusal = why.empty() ? "this writer cannot write" : why;
+            }
             if (plan) {
                 job_ = std::make_shared<toolrun::ToolJob>();
                 writeThread_ = std::thread(&Engine::RunWrite, this, std::move(*plan), job_);
@@ -284,12 +300,21 @@ void Engine::PollLoop()
 
 void Engine::PollOnce()
 {
+    // The drive is asked without the handle's lock: a silent drive keeps no
+    // other call of the handle waiting but the drive's own.
+    Writer* writer = IdleWriter();
+    if (!writer)
+        return;
+    MediumState state;
+    {
+        std::lock_guard<std::mutex> drive(driveMutex_);
+        state = writer->Probe();
+    }
     int event = 0;
     {
         std::lock_guard<std::mutex> guard(mutex_);
-        if (!selected_ || writing_)
-            return;
-        const MediumState state = selected_->Probe();
+        if (selected_ != writer || writing_)
+            return;   // another writer or a write meanwhile: the next look tells
         if (state != last_)
             event = state.present ? HWE_EVENT_MEDIUM_ARRIVED : HWE_EVENT_MEDIUM_REMOVED;
         last_ = state;

@@ -1,8 +1,9 @@
 #pragma once
 // One engine handle: its writers, the selected one, a poller that reports
 // media changes, and at most one write at a time. One lock guards the
-// handle's state and every command sent to its writers; events go out
-// without it held.
+// handle's state, another the commands sent to its writers (one at a time);
+// when both are held the handle's is taken first. Events go out without
+// either held.
 #include "dvdwrite/dvdwrite_hwe.h"
 #include "toolrun/toolrun.h"
 #include "writers.h"
@@ -48,11 +49,14 @@ private:
     void PollOnce();
     void RunWrite(WritePlan plan, std::shared_ptr<toolrun::ToolJob> job);
     void Failed(const std::string& reason);
+    // The selected writer when no write runs, else nullptr.
+    Writer* IdleWriter() const;
     void JoinFinishedWrite();
 
     const int handle_;
 
     mutable std::mutex mutex_;   // the handle's lock
+    std::mutex driveMutex_;      // the writers' commands
     std::vector<std::unique_ptr<Writer>> writers_;
     Writer* selected_ = nullptr;
     int speed_ = 0;

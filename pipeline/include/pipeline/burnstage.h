@@ -3,7 +3,8 @@
 // writer's set-up with its drive and speed lists, the medium check before a
 // run, the write of an authored DVD folder through the writing engine with its
 // messages, abort, tray and release, and the image of an SVCD or VCD run. A
-// window shows it through a BurnView.
+// window shows it through a BurnView. The engine's calls that wait for the
+// drive go through DriveCall, so that the window answers meanwhile.
 #include "pipeline/burnerview.h"
 #include "pipeline/runmessages.h"
 #include "pipeline/writingengine.h"
@@ -106,6 +107,11 @@ public:
 private:
     void NoSupport();
     void FillSpeeds();
+    // The engine's calls that ask the drive, each through DriveCall.
+    void MoveTray(bool in);
+    int MediaType();
+    int ReadWriteSpeeds();   // into engine_.WriteSpeeds; their count
+    void FreeEngine();
     bool HasEngine() const { return engine_.EngineHandle != 0 && engine_.Hwe_Init != nullptr; }
     // The medium loop of the write: writes when a writable DVD is in.
     void TryWrite();

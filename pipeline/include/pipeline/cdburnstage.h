@@ -6,7 +6,8 @@
 // is a CdBurner (the program's is the cue burner of the disc-recording
 // library, tests give a fake).
 //
-// The burner ends a write on its own writer thread: the stage only keeps the
+// Each command to the drive goes through DriveCall, so that the window answers
+// while the drive is silent. The burner ends a write on its own writer thread: the stage only keeps the
 // burner's text and posts MSG_CDWRITE_DONE to the window, which hands it back
 // to WriteDone on the user-interface thread.
 #include "pipeline/burnerview.h"
@@ -115,6 +116,8 @@ public:
     const std::string& BinPath() const { return binPath_; }
 
 private:
+    // The drive answers TEST UNIT READY within 5 s.
+    bool DiscAnswers();
     // Asks for a blank disc with the tray open; false on Cancel.
     bool AskForDisc();
     // The speed the chosen list item stands for, in kB/s.

@@ -128,7 +128,14 @@ int TThread::WaitFor()
         throw EThread("Cannot call WaitFor on a thread that frees itself");
     if (!started_)
         throw EThread("Cannot call WaitFor on a thread that was never started");
-    if (std::this_thread::get_id() == id_)
+    // The thread's own id, not the one it had: a thread that ended and was
+    // joined leaves its id free for another, which may well wait for it.
+    bool self = false;
+    {
+        std::lock_guard lock(mutex_);
+        self = thread_.joinable() && std::this_thread::get_id() == thread_.get_id();
+    }
+    if (self)
         throw EThread("A thread cannot wait for itself");
     WaitUntilFinished();
     return returnValue_;

@@ -98,8 +98,8 @@ struct RecorderFaults {
     int lateReadyCommands = 0;                  // after a load: 2/04/01 for N commands
     bool refuseFirstFormat = false;             // the first FORMAT UNIT fails (3/31/01)
     bool unitAttentionOnChange = false;         // a changed medium answers 6/28/00 once
-    std::uint8_t stallOpcode = 0;               // the next command with this opcode (not 0) hangs
-                                                //   until ReleaseStall, as a drive that stops answering
+    std::optional<std::uint8_t> stallOpcode;    // the next command with this opcode (TEST UNIT READY's 0
+                                                //   too) hangs until ReleaseStall, as a drive that stops answering
 
     // Only every command with `opcode` refused, with this sense (a write error unless told).
     static RecorderFaults Refusing(std::uint8_t opcode, std::uint8_t key = 0x03, std::uint8_t asc = 0x0C,

@@ -3,6 +3,9 @@
 // nothing after a handle is freed.
 #include "enginefixture.h"
 
+#include "testkit/wait.h"
+
+#include <atomic>
 #include <thread>
 
 using namespace enginetest;
@@ -179,6 +182,22 @@ TEST_F(EngineTest, APollerNoticesWhatAPersonDoesAtTheDrive)
     // The engine never moved the tray by itself.
     EXPECT_TRUE(recorder->CommandsWithOpcode(0x1B).empty());
     EXPECT_TRUE(recorder->CommandsWithOpcode(0x1E).empty());
+
+    // A look the drive does not answer keeps no call waiting that needs no drive.
+    testkit::RecorderFaults held;
+    held.stallOpcode = 0x00;
+    recorder->SetFaults(held);
+    clock.Advance(1500);
+    ASSERT_TRUE(testkit::WaitUntil([&] { return recorder->Stalled(); }, 10));
+    std::atomic<bool> answered{false};
+    std::thread asker([&] {
+        engine.Count(handle);
+        engine.WriterName(handle, 0);
+        answered = true;
+    });
+    EXPECT_TRUE(testkit::WaitUntil([&] { return answered.load(); }, 1));
+    recorder->ReleaseStall();
+    asker.join();
 }
 
 TEST_F(EngineTest, ChoosingAWriterTakesItsMediumWithoutAnEvent)
