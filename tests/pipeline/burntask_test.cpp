@@ -27,6 +27,7 @@
 #include "vcl/timer.h"
 #include "taskdriver.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -859,11 +860,21 @@ protected:
     // at once, the window handles a message posted meanwhile within 0.2 s and
     // stays with its run until the drive answers; then the run ends and the
     // window closes. The log at the end.
-    Lines CloseWhileHeld(testkit::VirtualRecorder& recorder, bool byWindowManager = false)
+    // awaitLine: a line the writer posts before the held command, which the window
+    // logs before the click (else its place against the click's line is a race).
+    Lines CloseWhileHeld(testkit::VirtualRecorder& recorder, bool byWindowManager = false,
+                         const std::string& awaitLine = {})
     {
         using namespace std::chrono;
         EXPECT_TRUE(PumpUntil([&] { return recorder.Stalled() || !burning->Running(); }, 60));
         EXPECT_TRUE(recorder.Stalled()) << ::testing::PrintToString(BurnLog());
+        if (!awaitLine.empty()) {
+            const auto logged = [&] {
+                const Lines log = BurnLog();
+                return std::find(log.begin(), log.end(), awaitLine) != log.end();
+            };
+            EXPECT_TRUE(PumpUntil(logged, 10)) << ::testing::PrintToString(BurnLog());
+        }
         burning->Show();
         headless->AnswerNextMessageBox(mrYes);
         const auto clicked = steady_clock::now();
@@ -1019,7 +1030,7 @@ TEST_F(DriveAnswerTest, CloseWhileTheDriveHoldsACommandNeverFreezesTheWindow)
         testkit::RecorderFaults faults;
         faults.stallOpcode = 0x5B;
         Lines log;
-        BurnDvd(faults, [&](testkit::VirtualRecorder& recorder) { log = CloseWhileHeld(recorder, true); });
+        BurnDvd(faults, [&](testkit::VirtualRecorder& recorder) { log = CloseWhileHeld(recorder, true, "Closing session >>>"); });
         EXPECT_EQ(From(log, kCancellingBurnText),
                   (Lines{kCancellingBurnText, "Write is complete and sucessful.", "Ejecting the disc >>>",
                          "Process finished."}))
