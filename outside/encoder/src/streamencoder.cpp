@@ -164,6 +164,7 @@ struct VideoEncoder::State {
     // Streaming thread.
     std::int64_t next = 0;         // number of the next output picture
     std::int64_t endFrame = -1;    // the stretch's end; -1: none
+    std::int64_t first = 0;        // the stretch's first picture
     bool closes = true;            // the stretch that closes the sequence
     std::int64_t queued = 0;       // pictures handed to the scaling threads
     bool havePicture = false;
@@ -389,7 +390,11 @@ struct VideoEncoder::State {
                 for (std::int64_t i = 0; i < work->count; ++i) {
                     FramePtr copy(av_frame_clone(last.get()));   // shares the picture's buffers
                     if (!copy) throw EncodeFailure("out of memory");
-                    copy->pts = work->pts + i;
+                    // Counted from the stretch's first picture: the rate control
+                    // aims at the bits due since the time stamp 0, so a stretch
+                    // numbered from the clip's start would spend the earlier
+                    // stretches' bits over again.
+                    copy->pts = work->pts + i - first;
                     Drain(codec.get(), packet.get(), copy.get(), *out);
                 }
             }
@@ -452,6 +457,7 @@ VideoEncoder::VideoEncoder(const ClipJob& job, const VideoStretch& stretch) : st
     State& s = *state_;
     s.next = stretch.first;
     s.endFrame = stretch.end;
+    s.first = stretch.first;
     s.closes = stretch.last;
     frames_.store(s.next);
     s.rate = job.ntsc ? AVRational{30000, 1001} : AVRational{25, 1};

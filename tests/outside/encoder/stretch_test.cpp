@@ -1,10 +1,10 @@
 // A clip encoded in stretches at once against the same clip encoded in one
 // piece, read back with ffprobe, ffmpeg, mplex, dvdauthor and lsdvd: the same
 // pictures in the same groups, the same chapter cells, sound and picture as
-// far apart, the same quality, and a stream that keeps a DVD player's buffer
-// from running dry; a trimmed clip in stretches showing each second's own
-// picture. The buffer model on a stream made to run it dry, and a stop in the
-// middle that leaves no thread and no file behind.
+// far apart, the same quality, as many bytes, and a stream that keeps a DVD
+// player's buffer from running dry; a trimmed clip in stretches showing each
+// second's own picture. The buffer model on a stream made to run it dry, and a
+// stop in the middle that leaves no thread and no file behind.
 #include "clipencoder.h"
 #include "vbvmodel.h"
 
@@ -118,6 +118,13 @@ Disc Author(const std::string& video, const std::string& audio, const std::strin
     return disc;
 }
 
+// A clip in stretches takes the bytes it takes in one piece, within 2 %.
+void ExpectTheSizeOfOnePiece(std::uintmax_t stretched, std::uintmax_t serial)
+{
+    EXPECT_NEAR(static_cast<double>(stretched), static_cast<double>(serial), serial * 0.02)
+        << "in stretches " << stretched << " bytes, in one piece " << serial;
+}
+
 ClipJob Job(const std::string& source, const std::string& base, int stretches)
 {
     ClipJob job;
@@ -201,6 +208,7 @@ TEST(ClipEncoder, AClipInStretchesIsTheClipInOnePiece)
     const VbvVerdict buffer = SimulateVbv(Sizes(stretched), DvdPlayer());
     EXPECT_FALSE(buffer.underflow) << "picture " << buffer.picture;
     EXPECT_FALSE(buffer.overflow) << "picture " << buffer.picture;
+    ExpectTheSizeOfOnePiece(stretched.size(), serial.size());
 
     const Disc one = Author(runs[0].job.videoOutput, runs[0].job.audioOutput, folder.File("serial"));
     const Disc many = Author(runs[1].job.videoOutput, runs[1].job.audioOutput, folder.File("stretched"));
@@ -224,6 +232,30 @@ TEST(ClipEncoder, AClipInStretchesIsTheClipInOnePiece)
     const double psnrMany = Psnr(runs[1].job.videoOutput, source);
     EXPECT_GT(psnrOne, 30);
     EXPECT_NEAR(psnrMany, psnrOne, 0.05);
+}
+
+// The bench clips, film grain that takes the encoder's whole rate and a calm
+// picture, take as many bytes in two stretches as in one piece (a disc the size
+// gauge says fits must fit), and the joined stream keeps a player's buffer.
+TEST(ClipEncoder, ClipsInStretchesTakeTheBytesOfOnePiece)
+{
+    testkit::TempFolder folder;
+    for (const std::string& source :
+         {testkit::MakeGrainBenchClip(folder.Path(), 30), testkit::MakeBenchClip(folder.Path(), 30)}) {
+        std::vector<std::uintmax_t> bytes;
+        for (int stretches : {1, 2}) {
+            ClipJob job = Job(source, folder.File("sized" + std::to_string(stretches)), stretches);
+            ClipEncoder encoder(job);
+            ClipProgress progress;
+            std::atomic<bool> cancel{false};
+            ASSERT_EQ(encoder.Run(0, 0, progress, cancel), ClipResult::Encoded) << encoder.Error();
+            bytes.push_back(std::filesystem::file_size(job.videoOutput));
+            const VbvVerdict buffer = SimulateVbv(Sizes(Bytes(job.videoOutput)), DvdPlayer());
+            EXPECT_FALSE(buffer.underflow || buffer.overflow) << source << " picture " << buffer.picture;
+        }
+        SCOPED_TRACE(source);
+        ExpectTheSizeOfOnePiece(bytes[1], bytes[0]);
+    }
 }
 
 TEST(ClipEncoder, ATrimmedClipInStretchesShowsEachSecondsPicture)
