@@ -26,10 +26,14 @@ function(keldara_test name)
   target_link_libraries(${name} PRIVATE ${K_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_cases)
   set(environment ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  set(sanitizer "")
+  if(KELDARA_SANITIZE STREQUAL "thread")   # a report fails the case at once
+    set(sanitizer ";TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:halt_on_error=1")
+  endif()
   file(CONFIGURE OUTPUT ${environment} CONTENT [==[
 if(@name@_cases)
   set_tests_properties(${@name@_cases} PROPERTIES ENVIRONMENT
-    "KELDARA_BIN_DIR=@KELDARA_BIN_DIR@;KELDARA_SOURCE_DIR=@CMAKE_SOURCE_DIR@")
+    "KELDARA_BIN_DIR=@KELDARA_BIN_DIR@;KELDARA_SOURCE_DIR=@CMAKE_SOURCE_DIR@@sanitizer@")
 endif()
 ]==] @ONLY)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${environment})
@@ -72,5 +76,7 @@ endfunction()
 # the host's copies, and every reference is resolved when it links.
 function(keldara_entry_points target)
   keldara_version_script(${target} GLOBAL ${ARGN} LOCAL "*")
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  if(NOT KELDARA_SANITIZE STREQUAL "thread")   # its runtime is the program's
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()

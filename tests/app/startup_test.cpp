@@ -46,8 +46,9 @@ TEST_F(StartupTest, StartShowsTheSplashMakesTheWindowsAndRunsUntilExit)
     bool mainShownAtExit = false;
     TTimer exitLater(nullptr);
     exitLater.SetInterval(3000);
-    exitLater.OnTimer = [&](TObject*) {
-        exitLater.SetEnabled(false);
+    // The checks run inside the loop; a failed ASSERT among them returns from
+    // them alone, and the loop still ends at once instead of running on.
+    auto atExit = [&] {
         ASSERT_NE(QV_Video_DVD_Author_Form, nullptr);
         mainShownAtExit = headless->WindowVisible(*QV_Video_DVD_Author_Form);
         // The windows as the loop has them (they are gone once the start-up returns).
@@ -63,6 +64,11 @@ TEST_F(StartupTest, StartShowsTheSplashMakesTheWindowsAndRunsUntilExit)
         EXPECT_LT(QV_Video_DVD_Clip_Property_Form->ComponentIndex(), QV_Video_DVD_Select_Form->ComponentIndex());
         EXPECT_GT(QV_Video_DVD_Setup_Chapter_Form->ComponentIndex(), Form_About->ComponentIndex());
         QV_Video_DVD_Author_Form->Button_ExitClick(nullptr);
+    };
+    exitLater.OnTimer = [&](TObject*) {
+        exitLater.SetEnabled(false);
+        atExit();
+        if (HasFatalFailure()) app->Terminate();
     };
 
     EXPECT_EQ(RunStartup(*app), 0);

@@ -5,6 +5,7 @@
 #include "base/projectdata.h"
 #include "base/qv_movieimage.h"
 #include "rtl/paths.h"
+#include "rtl/thread.h"
 #include "testkit/tempfolder.h"
 #include "win32/progfolders.h"
 
@@ -44,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        TThread::WaitForLooseThreads();   // workers the test let go, before the data they use goes
         ReleaseProjectData();
         SetProgramFolder("");
     }

@@ -13,6 +13,7 @@
 #include "pipeline/qv_videodvdconvertprocessform.h"
 #include "skin/kivmemo.h"
 #include "testkit/clips.h"
+#include "testmedia.h"
 
 #include "vcl/dialogs.h"
 
@@ -172,29 +173,10 @@ protected:
         bytes << in.rdbuf();
         return bytes.str();
     }
-    // The running processes whose parent is this test (zombies not counted).
-    static std::vector<int> ChildPids()
-    {
-        std::vector<int> pids;
-        const std::string self = std::to_string(getpid());
-        std::error_code ec;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::string stat = ReadBytes("/proc/" + name + "/stat");
-            const std::size_t close = stat.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(stat.substr(close + 2));
-            std::string state, parent;
-            rest >> state >> parent;
-            if (parent == self && state != "Z") pids.push_back(std::stoi(name));
-        }
-        return pids;
-    }
     static bool NoChildLeft()
     {
         for (int i = 0; i < 500; ++i) {
-            if (ChildPids().empty()) return true;
+            if (outsidetest::RunningChildren().empty()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;

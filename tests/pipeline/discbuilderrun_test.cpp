@@ -1,7 +1,8 @@
 // The disc builder's real runs through the encoder, the multiplexer and the
 // authoring library: the DVD folder read with lsdvd and dvdunauthor, the
 // picture of a mixed-aspect disc, a failed author job, the volume name that
-// reaches the burn stage, an SVCD run, and Stop at each step.
+// reaches the burn stage, an SVCD run, Stop at each step, and the window
+// closed during a multiplex and while authoring.
 #include "builderfixture.h"
 #include "discfixture.h"
 #include "../outside/encoder/heldreads.h"
@@ -56,6 +57,23 @@ protected:
         std::string xml;
         disctest::MakeMenu(res, "", res + "Menu_P", titles, &xml);
         ASSERT_EQ(xml, res + "Menu_P.xml");
+    }
+    // Closes the window while `program` (the multiplexer or the authoring tool) runs.
+    void CloseDuring(const std::string& program)
+    {
+        const std::string pidFile = root_ + "/" + program + ".pid";
+        Fake(program, "echo $$ > '" + pidFile + "'\nexec sleep 60\n");
+        AddClipFile("first.avi", 1);
+        ReadyBuilder(1);
+        StartBuilder();
+        ASSERT_TRUE(PumpUntil([&] { return FileExists(pidFile) && !ReadBytes(pidFile).empty(); }, 120));
+        ASSERT_NE(handleMovieThread, nullptr);
+        headless->ClickControl(*builder->kivImageButton1);   // Yes to "Sure to close?"
+        EXPECT_FALSE(builder->RunActive());
+        EXPECT_FALSE(headless->WindowVisible(*builder));
+        EXPECT_EQ(handleMovieThread, nullptr);
+        EXPECT_TRUE(NoChildLeft());
+        EXPECT_FALSE(outsidetest::ProcessAlive(std::stoi(ReadBytes(pidFile))));
     }
     std::unique_ptr<FakePrograms> fakes_;
 };
@@ -382,6 +400,20 @@ TEST_F(BuilderRunTest, StopWhileAuthoringLeavesNoChildAndKeepsTheVobs)
     EXPECT_EQ(BuilderLog(), log);
     EXPECT_TRUE(FileExists(work_ + "DVD_DISC_1.vob"));
     EXPECT_FALSE(stage.Called("write"));
+}
+
+// Closing the window while the worker multiplexes or authors ends the tool at
+// once and lets the worker go; the application's end waits for the worker, so
+// it touches nothing that goes with the program (ThreadSanitizer and ASan
+// watch these two).
+TEST_F(BuilderRunTest, ClosingDuringAMultiplexEndsTheToolAndTheWorker)
+{
+    CloseDuring("mplex");
+}
+
+TEST_F(BuilderRunTest, ClosingWhileAuthoringEndsTheToolAndTheWorker)
+{
+    CloseDuring("dvdauthor");
 }
 
 TEST_F(BuilderRunTest, WhileBurningStopOnlySaysSoAndCloseAbortsTheWrite)

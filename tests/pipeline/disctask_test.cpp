@@ -320,25 +320,10 @@ protected:
     }
     static TQV_Video_DVD_Disc_Builder_Form* builder() { return QV_Video_DVD_Disc_Builder_Form; }
 
-    // No child process of the test is running (zombies not counted), within ten seconds.
+    // No child process of the test is running, within ten seconds.
     static bool NoChildLeft()
     {
-        const std::string self = std::to_string(getpid());
-        return outsidetest::WaitUntil([&] {
-            std::error_code ec;
-            for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-                const std::string name = entry.path().filename().string();
-                if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-                const std::string stat = Bytes("/proc/" + name + "/stat");
-                const std::size_t close = stat.rfind(')');
-                if (close == std::string::npos) continue;
-                std::istringstream rest(stat.substr(close + 2));
-                std::string state, parent;
-                rest >> state >> parent;
-                if (parent == self && state != "Z") return false;
-            }
-            return true;
-        });
+        return outsidetest::WaitUntil([] { return outsidetest::RunningChildren().empty(); });
     }
 
     std::vector<std::vector<double>> chapterPoints_;   // each title's stored chapter points, when the designer made them

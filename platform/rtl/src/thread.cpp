@@ -26,15 +26,29 @@ struct SyncState {
     std::deque<PendingCall*> queue;
     TThread::Synchronizer synchronizer;
     std::thread::id mainThread;
+    // Threads nobody joins: self-freeing TThreads and the helpers that tell the
+    // synchroniser of a call. Each counts itself out as the last thing it does
+    // with anything but its own stack; WaitForLooseThreads waits for none to be left.
+    int loose = 0;
 };
 
 // The thread that loads the program is the main thread until a synchroniser says otherwise.
 const std::thread::id g_loadThread = std::this_thread::get_id();
 
+// Never destroyed: a thread still ending while the program exits finds it intact.
 SyncState& State()
 {
-    static SyncState state;
+    static SyncState& state = *new SyncState;
     return state;
+}
+
+// The last touch of shared state by a loose thread (detached, so nothing is left to join).
+void LooseThreadEnded()
+{
+    SyncState& s = State();
+    std::lock_guard lock(s.mutex);
+    --s.loose;
+    s.cv.notify_all();
 }
 
 std::thread::id MainThread()
@@ -108,10 +122,18 @@ void TThread::Start()
     if (started_)
         return;
     started_ = true;
+    loose_ = FreeOnTerminate;
+    SyncState& s = State();
+    if (loose_) {
+        std::lock_guard stateLock(s.mutex);
+        ++s.loose;
+    }
     try {
         thread_ = std::thread([this] { Run(); });
     } catch (const std::system_error& e) {
         started_ = false;
+        if (loose_)
+            LooseThreadEnded();
         throw EThread(Format("Thread creation error: %s", e.what()));
     }
     id_ = thread_.get_id();
@@ -180,6 +202,7 @@ void TThread::Run()
         }
     }
     const bool freeSelf = FreeOnTerminate;
+    const bool loose = loose_;
     SyncState& s = State();
     {
         std::lock_guard lock(s.mutex);
@@ -187,8 +210,11 @@ void TThread::Run()
     }
     s.cv.notify_all();
     finishedCv_.notify_all();
-    if (freeSelf)
-        delete this;
+    if (!freeSelf)
+        return;
+    delete this;   // detaches the thread
+    if (loose)
+        LooseThreadEnded();
 }
 
 void TThread::Synchronize(const std::function<void()>& call)
@@ -214,6 +240,9 @@ void TThread::Synchronize(const std::function<void()>& call)
     // SendMessage does) must not keep this worker from seeing its call done by a WaitFor
     // on the main thread, or the two would wait for each other.
     auto notify = [synchronizer, p = &pending] {
+        struct Ended {
+            ~Ended() { LooseThreadEnded(); }
+        } ended;
         try {
             synchronizer([] { TThread::CheckSynchronize(); });
         } catch (...) {
@@ -228,6 +257,10 @@ void TThread::Synchronize(const std::function<void()>& call)
             }
         }
     };
+    {
+        std::lock_guard lock(s.mutex);
+        ++s.loose;   // counted out by the helper as it ends
+    }
     try {
         std::thread(notify).detach();
     } catch (const std::system_error&) {
@@ -285,4 +318,18 @@ void TThread::SetSynchronizer(Synchronizer synchronizer)
     // Nobody would drain calls queued for a synchroniser that is gone.
     if (removed)
         CheckSynchronize();
+}
+
+void TThread::WaitForLooseThreads()
+{
+    SyncState& s = State();
+    const bool onMain = std::this_thread::get_id() == MainThread();
+    while (true) {
+        if (onMain)
+            CheckSynchronize();
+        std::unique_lock lock(s.mutex);
+        s.cv.wait(lock, [&] { return s.loose == 0 || (onMain && !s.queue.empty()); });
+        if (s.loose == 0)
+            return;
+    }
 }

@@ -62,7 +62,9 @@ TApplication::~TApplication()
     // Forms go first, while the backend that shows them still exists.
     DestroyComponents();
     timers_.clear();
-    DeallocateHWnd(handle_);
+    DeallocateHWnd(handle_);   // answers a synchroniser's helper still sending to it
+    // Workers let go by the forms end before the queue and the backend they post to.
+    TThread::WaitForLooseThreads();
     handle_ = nullptr;
     if (queue_) queue_->SetWakeup(nullptr);
     backend_.reset();

@@ -5,12 +5,20 @@
 #include "vcl/forms.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "internal.h"
 
 THeadlessBackend* HeadlessBackend() { return dynamic_cast<THeadlessBackend*>(&CurrentBackend()); }
 
-THeadlessBackend::THeadlessBackend() = default;
+struct THeadlessBackend::Waker {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool woken = false;
+};
+
+THeadlessBackend::THeadlessBackend() : waker_(std::make_shared<Waker>()) {}
 
 THeadlessBackend::~THeadlessBackend()
 {
@@ -241,17 +249,18 @@ void THeadlessBackend::SetCursorShape(TCustomForm& form, TCursor cursor) { Win(f
 
 void THeadlessBackend::WaitForWork(MessageQueue& queue, int timeoutMs)
 {
+    Waker& waker = *waker_;
     if (hooked_ != &queue) {
         hooked_ = &queue;
-        queue.SetWakeup([this] {
-            std::lock_guard<std::mutex> lock(wakeMutex_);
-            woken_ = true;
-            wakeCv_.notify_all();
+        queue.SetWakeup([shared = waker_] {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->woken = true;
+            shared->cv.notify_all();
         });
     }
-    std::unique_lock<std::mutex> lock(wakeMutex_);
-    if (woken_ || queue.Pending() > 0 || queue.QuitPosted()) {
-        woken_ = false;
+    std::unique_lock<std::mutex> lock(waker.mutex);
+    if (waker.woken || queue.Pending() > 0 || queue.QuitPosted()) {
+        waker.woken = false;
         return;
     }
     if (timeoutMs == 0) return;
@@ -261,9 +270,9 @@ void THeadlessBackend::WaitForWork(MessageQueue& queue, int timeoutMs)
         CurrentClock().SleepMs(static_cast<std::uint32_t>(timeoutMs));
         return;
     }
-    if (timeoutMs < 0) wakeCv_.wait(lock, [this] { return woken_; });
-    else wakeCv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return woken_; });
-    woken_ = false;
+    if (timeoutMs < 0) waker.cv.wait(lock, [&waker] { return waker.woken; });
+    else waker.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&waker] { return waker.woken; });
+    waker.woken = false;
 }
 
 void THeadlessBackend::ModalStarted(TCustomForm& form)

@@ -4,19 +4,20 @@
 #include "rtl/sysutils.h"
 #include "win32/progfolders.h"
 
+#include "keeper.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <dlfcn.h>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -24,6 +25,8 @@
 #include <unistd.h>
 
 extern char** environ;
+
+static_assert(kKeeperCannotRun == kExitCannotRun);
 
 namespace {
 
@@ -169,8 +172,17 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
     return pointers;
 }
 
-// What the new child does between fork and exec, prepared beforehand: only
-// async-signal-safe calls may run there.
+int OpenPidFd(pid_t pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    return -1;
+#endif
+}
+
+// How the new child is set up: the program itself, or its keeper.
 struct ChildSetup {
     const char* path = nullptr;
     char* const* argv = nullptr;
@@ -180,167 +192,94 @@ struct ChildSetup {
     bool endWithParent = true;
 };
 
-// What a new child tells the parent through the report pipe before it execs.
-struct Report {
-    enum Kind : int { kToolPid = 1, kExecFailed = 2 };
-    int kind = 0;
-    int value = 0;   // the tool's pid, or the errno of the failed start
-};
-
-void SendReport(int report, Report::Kind kind, int value)
+// The keeper program, beside this library (and so beside the program and the tests).
+const std::string& KeeperPath()
 {
-    const Report message{kind, value};
-    // One message is far below PIPE_BUF: it arrives whole or not at all.
-    ssize_t ignored = ::write(report, &message, sizeof message);
-    (void)ignored;
+    static const std::string path = [] {
+        Dl_info info{};
+        if (::dladdr(reinterpret_cast<void*>(&OpenPidFd), &info) == 0 || !info.dli_fname)
+            return ExecutableFolder() + KELDARA_KEEPER_NAME;
+        return JoinPath(ExtractFileDir(info.dli_fname), KELDARA_KEEPER_NAME);
+    }();
+    return path;
 }
 
-[[noreturn]] void ChildFails(int report, int error)
-{
-    SendReport(report, Report::kExecFailed, error);
-    ::_exit(kExitCannotRun);
-}
-
-void ResetSignals()
-{
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig)
-        ::sigaction(sig, &standard, nullptr);
-}
-
-// Becomes the program: standard streams, folder, no other descriptor.
-[[noreturn]] void ExecTool(const ChildSetup& setup, int report)
-{
-    ResetSignals();
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (::dup2(setup.in, 0) < 0 || ::dup2(setup.out, 1) < 0 || ::dup2(setup.err, 2) < 0)
-        ChildFails(report, errno);
-    if (setup.folder && ::chdir(setup.folder) != 0)
-        ChildFails(report, errno);
-    // Every other descriptor goes; the report pipe closes at exec and tells of a failed one.
-    if (report > 3)
-        ::close_range(3, static_cast<unsigned>(report) - 1, 0);
-    ::close_range(static_cast<unsigned>(report) + 1, ~0u, 0);
-    ::execve(setup.path, setup.argv, setup.envp);
-    ChildFails(report, errno);
-}
-
-// The keeper's parent, the program, as it was when the keeper started.
-pid_t g_keeperParent = 0;
-
-// Sent to a keeper when the thread that started it, or the whole program, ends.
-constexpr int kParentGone = SIGUSR2;
-
-void KeeperParentGone(int)
-{
-    // Everything in the tool's group goes with the program, the keeper too.
-    if (::getppid() != g_keeperParent)
-        ::kill(0, SIGKILL);
-}
-
-// The keeper of one tool: the leader of the tool's process group, between
-// the program and the tool. The kernel tells it when the program ends, by
-// any signal, SIGKILL included, and it then kills the whole group: the
-// tool's own children as well as the tool, which the parent-death signal
-// alone never reaches. While the program lives it only waits for the tool
-// and ends as the tool did, so the program sees the tool's exit status.
-[[noreturn]] void RunKeeper(const ChildSetup& setup, int report, pid_t parent)
-{
-    ResetSignals();
-    g_keeperParent = parent;
-    struct sigaction gone {};
-    gone.sa_handler = KeeperParentGone;
-    sigfillset(&gone.sa_mask);
-    ::sigaction(kParentGone, &gone, nullptr);
-    ::prctl(PR_SET_PDEATHSIG, kParentGone);
-    // A parent gone already before this took effect is seen as a new parent.
-    if (::getppid() != parent)
-        ::_exit(kExitCannotRun);
-    // Only the parent's end reaches the keeper: a cancel's SIGTERM to the
-    // group is for the tool, and SIGKILL ends everything anyway.
-    sigset_t onlyGone;
-    sigfillset(&onlyGone);
-    sigdelset(&onlyGone, kParentGone);
-    ::sigprocmask(SIG_SETMASK, &onlyGone, nullptr);
-
-    // _Fork: the keeper came from a threaded program, so no fork handlers may run.
-    const pid_t tool = ::_Fork();
-    if (tool == 0) {
-        // The tool dies with its keeper too, should the keeper alone be killed.
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        ExecTool(setup, report);
-    }
-    if (tool < 0)
-        ChildFails(report, errno);
-    SendReport(report, Report::kToolPid, static_cast<int>(tool));
-    // The keeper holds nothing open: the tool's pipes end with the tool.
-    ::close_range(0, ~0u, 0);
-    int status = 0;
-    while (::waitpid(tool, &status, 0) < 0) {
-        if (errno != EINTR)
-            ::_exit(kExitCannotRun);
-    }
-    if (WIFEXITED(status))
-        ::_exit(WEXITSTATUS(status));
-    const int sig = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
-    // Ends by the tool's signal, without a core of its own.
-    struct rlimit noCore {};
-    ::setrlimit(RLIMIT_CORE, &noCore);
-    struct sigaction standard {};
-    standard.sa_handler = SIG_DFL;
-    ::sigaction(sig, &standard, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    ::kill(::getpid(), sig);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    ::_exit(128 + sig);
-}
-
-// Forks and starts the tool, in a process group of its own, so that a
-// cancel reaches everything it starts. A tool that ends with the program
-// runs under a keeper (RunKeeper). Answers the group's leader, the process
-// this program waits for (the keeper or the tool itself), with *toolPid set
-// to the tool; -1 with *error set when it could not be started (the child
-// reports a failed exec through a pipe closed on exec).
+// Spawns the child in a process group of its own, so that a cancel reaches
+// everything it starts, with the given streams and folder, default signals
+// and no other descriptor. A tool that ends with the program runs under its
+// keeper (keeper/keeper.cpp), which tells of the tool's pid or of its failed
+// exec through the report pipe. Answers the group's leader, the process this
+// program waits for (the keeper or the tool itself), with *toolPid set to the
+// tool; -1 with *error set when it could not be started.
 pid_t SpawnChild(const ChildSetup& setup, pid_t* toolPid, int* error)
 {
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        *error = errno;
-        return -1;
+    Fd reportRead, reportWrite;
+    if (setup.endWithParent) {
+        int report[2];
+        if (::pipe2(report, O_CLOEXEC) != 0) {
+            *error = errno;
+            return -1;
+        }
+        reportRead = Fd(report[0]);
+        reportWrite = Fd(report[1]);
     }
-    sigset_t all, old;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawn_file_actions_adddup2(&actions, setup.in, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, setup.out, 1);
+    ::posix_spawn_file_actions_adddup2(&actions, setup.err, 2);
+    if (reportWrite.Valid())
+        ::posix_spawn_file_actions_adddup2(&actions, reportWrite.Get(), kKeeperReportFd);
+    if (setup.folder)
+        ::posix_spawn_file_actions_addchdir_np(&actions, setup.folder);
+    // Every other descriptor goes.
+    ::posix_spawn_file_actions_addclosefrom_np(&actions, reportWrite.Valid() ? kKeeperReportFd + 1 : 3);
+    sigset_t all, none;
     sigfillset(&all);
-    // No handler of ours may run in the child before its signals are reset.
-    pthread_sigmask(SIG_SETMASK, &all, &old);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(report[0]);
-        ::setpgid(0, 0);
-        if (setup.endWithParent)
-            RunKeeper(setup, report[1], parent);
-        ExecTool(setup, report[1]);
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigdefault(&attributes, &all);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+    std::vector<std::string> keeperArgs;
+    std::vector<char*> keeperArgv;
+    const char* path = setup.path;
+    char* const* argv = setup.argv;
+    if (setup.endWithParent) {
+        // A path through /proc/self names this program's files, not the keeper's.
+        std::string tool = setup.path;
+        if (tool.rfind("/proc/self/", 0) == 0)
+            tool.replace(0, 10, "/proc/" + IntToStr(::getpid()));
+        keeperArgs = {KeeperPath(), IntToStr(::getpid()), std::move(tool)};
+        for (std::string& arg : keeperArgs)
+            keeperArgv.push_back(arg.data());
+        for (char* const* arg = setup.argv; *arg; ++arg)
+            keeperArgv.push_back(*arg);
+        keeperArgv.push_back(nullptr);
+        path = keeperArgs[0].c_str();
+        argv = keeperArgv.data();
     }
-    const int forkError = errno;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    ::close(report[1]);
-    if (pid < 0) {
-        ::close(report[0]);
-        *error = forkError;
+    pid_t pid = -1;
+    const int spawnError = ::posix_spawn(&pid, path, &actions, &attributes, argv, setup.envp);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    reportWrite.Close();
+    if (spawnError != 0) {
+        *error = spawnError;
         return -1;
     }
-    // Messages until both the keeper and the tool have closed the pipe (at exec).
     *toolPid = pid;
+    if (!reportRead.Valid())
+        return pid;
+    // Messages until both the keeper and the tool have closed the pipe (at exec).
     int childError = 0;
     Report message;
     std::size_t got = 0;
     for (;;) {
-        ssize_t n = ::read(report[0], reinterpret_cast<char*>(&message) + got, sizeof message - got);
+        ssize_t n = ::read(reportRead.Get(), reinterpret_cast<char*>(&message) + got, sizeof message - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -354,7 +293,6 @@ pid_t SpawnChild(const ChildSetup& setup, pid_t* toolPid, int* error)
         else if (message.kind == Report::kExecFailed)
             childError = message.value != 0 ? message.value : EIO;
     }
-    ::close(report[0]);
     if (childError != 0) {
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -365,17 +303,8 @@ pid_t SpawnChild(const ChildSetup& setup, pid_t* toolPid, int* error)
     return pid;
 }
 
-int OpenPidFd(pid_t pid)
-{
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    return -1;
-#endif
-}
-
 } // namespace
+
 
 struct ChildProcess::State {
     mutable std::mutex mutex;
@@ -571,6 +500,9 @@ bool ChildProcess::Start(const ProcessSpec& spec)
         return fail(kExitNotFound, Format("Cannot run \"%s\": program not found", program));
     if (!IsExecutableFile(path))
         return fail(kExitCannotRun, Format("Cannot run \"%s\": not an executable file", program));
+    if (spec.endWithParent && !IsExecutableFile(KeeperPath()))
+        return fail(kExitCannotRun, Format("Cannot run \"%s\": the program's own \"%s\" is missing", program,
+                                           KeeperPath()));
     if (!spec.workingFolder.empty() && !DirectoryExists(spec.workingFolder))
         return fail(kExitCannotRun, Format("Cannot run \"%s\": the folder \"%s\" does not exist", program,
                                            spec.workingFolder));
@@ -682,6 +614,8 @@ void ChildProcess::Detach()
 }
 
 pid_t ChildProcess::Pid() const { return state_->toolPid; }
+
+pid_t ChildProcess::Group() const { return state_->pid; }
 
 int ChildProcess::ExitCode() const
 {

@@ -19,6 +19,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace outsidetest {
 
@@ -221,6 +222,26 @@ bool ProcessAlive(int pid)
     std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
     std::size_t close = stat.rfind(')');
     return !(close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
+
+std::vector<int> RunningChildren()
+{
+    std::vector<int> pids;
+    const std::string self = std::to_string(::getpid());
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = ReadText("/proc/" + name + "/stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 2));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (parent == self && state != "Z" && stat.find("(llvm-symbolizer)") == std::string::npos)
+            pids.push_back(std::stoi(name));
+    }
+    return pids;
 }
 
 } // namespace outsidetest

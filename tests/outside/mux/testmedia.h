@@ -83,5 +83,8 @@ bool FileHolds(const std::string& path, const std::string& text);
 std::string ReadText(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 bool ProcessAlive(int pid);
+// The running child processes of this test: zombies and the sanitizer's
+// symbolizer (started when it reports) not counted.
+std::vector<int> RunningChildren();
 
 } // namespace outsidetest

@@ -320,4 +320,34 @@ TEST_F(VclMessages, FontChangeReachesEveryControlOfEveryFormAndBeepsAreRecorded)
     MessageBeep(MB_OK);
     EXPECT_EQ(headless->Beeps(), (std::vector<unsigned>{MB_ICONERROR, MB_OK}));
 }
+
+// A worker keeps posting to the application's queue while headless backends
+// come and go on it: a wake-up that reaches a backend being destroyed must
+// touch nothing of it (ThreadSanitizer and ASan watch this one).
+TEST(VclHeadlessThreads, PostsWakeTheQueueWhileTheBackendGoes)
+{
+    MessageQueue queue;
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    std::thread worker([&] {
+        while (!stop.load()) {
+            queue.Post(MSG{nullptr, WM_USER, 0, 0});
+            posted.fetch_add(1);
+            std::this_thread::yield();   // lets the rounds have the queue's lock too
+        }
+    });
+    constexpr int kRounds = 3000;
+    for (int round = 0; round < kRounds; ++round) {
+        auto app = std::make_unique<TApplication>();
+        app->SetBackend(std::make_unique<THeadlessBackend>());
+        app->GetBackend().WaitForWork(app->Queue(), 0);   // hooks the queue's wake-up
+        app->ProcessMessages();
+        app.reset();
+    }
+    stop.store(true);
+    worker.join();
+    EXPECT_GT(posted.load(), 0);
+    MSG left;
+    while (queue.Peek(left)) {}
+}
 } // namespace

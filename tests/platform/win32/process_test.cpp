@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -164,8 +167,10 @@ TEST(Win32Process, CancelKillsTheWholeGroupPromptly)
     EXPECT_EQ(child.Signal(), SIGTERM);
     for (pid_t pid : grandchildren)
         EXPECT_TRUE(BecomesGone(pid)) << pid;
-    // Reaped: no zombie of ours is left.
-    EXPECT_EQ(::waitpid(child.Pid(), nullptr, WNOHANG), -1);
+    // Reaped: the group's leader, the child of ours, is no zombie left to us.
+    errno = 0;
+    EXPECT_EQ(::waitpid(child.Group(), nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(Win32Process, ChildIgnoringTerminateIsKilledAfterTheGrace)
@@ -228,7 +233,7 @@ TEST(Win32Process, GrandchildHoldingThePipeDoesNotHoldUpTheWait)
     EXPECT_LT(SecondsSince(start), 10.0);
     EXPECT_EQ(child.ExitCode(), 0);
     EXPECT_EQ(child.Output(), "started\n");
-    ::kill(-child.Pid(), SIGKILL);   // the orphaned sleep
+    ::kill(-child.Group(), SIGKILL);   // the orphaned sleep, should the sweep have missed it
 }
 
 // The program ends by SIGTERM or SIGKILL, without a chance to clean up:
@@ -265,6 +270,29 @@ TEST(Win32Process, ToolsAndTheirChildrenEndWithTheProgram)
         program.Wait();
         EXPECT_EQ(program.Signal(), signal);
     }
+}
+
+// The keeper is a small program of its own: a program that rewrites its
+// memory while a tool runs does not pay for a copy of it in the keeper.
+TEST(Win32Process, TheKeeperHoldsNoCopyOfTheProgramsMemory)
+{
+    constexpr std::size_t kSize = 256u << 20;
+    std::vector<char> memory(kSize, 1);
+    ChildProcess child;
+    ASSERT_TRUE(child.Start(Shell("sleep 30", false))) << child.Error();
+    ASSERT_NE(child.Group(), child.Pid());   // a keeper stands between
+    for (std::size_t i = 0; i < kSize; i += 4096)
+        memory[i] = 2;
+    long privateKb = 0;
+    std::ifstream rollup("/proc/" + std::to_string(child.Group()) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Private_", 0) == 0)
+            privateKb += std::atol(line.c_str() + line.find(':') + 1);
+    std::printf("the keeper's private memory: %ld kB\n", privateKb);
+    EXPECT_GT(privateKb, 0);
+    EXPECT_LT(privateKb, 2048);
+    child.Cancel();
+    EXPECT_EQ(memory[kSize - 4096], 2);
 }
 
 TEST(Win32Process, WhatAChildLeftRunningIsSweptWhenItEnds)

@@ -63,6 +63,11 @@ public:
     // Runs the calls waiting for the main thread; answers whether there were any. WaitFor
     // on the main thread does this itself, so a worker in Synchronize cannot deadlock it.
     static bool CheckSynchronize();
+    // Waits until every thread nobody joins is past its last touch of shared state: the
+    // threads started while FreeOnTerminate was set, and the helpers Synchronize starts.
+    // Whoever owns what such threads touch calls it before that goes (the application
+    // object does as it ends); on the main thread it runs their Synchronize calls meanwhile.
+    static void WaitForLooseThreads();
 
 protected:
     virtual void Execute() = 0;
@@ -76,6 +81,7 @@ private:
     std::atomic<bool> terminated_{false};
     std::atomic<bool> started_{false};
     std::atomic<bool> finished_{false};
+    bool loose_ = false;   // self-freeing from its start: counted until it has ended
     std::mutex mutex_;
     std::condition_variable finishedCv_;
     std::exception_ptr fatal_;

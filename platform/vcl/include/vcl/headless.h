@@ -5,7 +5,6 @@
 #include "gfx/bitmap.h"
 #include "vcl/backend.h"
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -151,9 +150,10 @@ private:
     std::vector<std::string> unscripted_;
     std::deque<int> answers_;
     std::vector<HeadlessMessageBox> boxes_;
-    std::mutex wakeMutex_;
-    std::condition_variable wakeCv_;
-    bool woken_ = false;
+    // What the queue's wake-up reaches from worker threads: shared with the
+    // wake-up, so a worker inside it while the backend goes touches nothing freed.
+    struct Waker;
+    std::shared_ptr<Waker> waker_;
     MessageQueue* hooked_ = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRasterWindow>
 #include <QRegion>
 #include <QScreen>
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -298,6 +300,7 @@ public:
         waker_->Detach();
         for (auto& [form, w] : windows_) w->Forget();
         windows_.clear();
+        for (const QPointer<FormWindow>& w : retired_) delete w.data();
     }
 
     const char* Name() const override { return "qt"; }
@@ -321,9 +324,16 @@ public:
     {
         auto it = windows_.find(&form);
         if (it == windows_.end()) return;
-        it->second->Forget();
-        it->second->destroy();
+        // A form may be freed from inside one of its own window's events: the
+        // window goes off the screen now and is deleted once Qt is back in its
+        // loop, or with the backend, whichever comes first.
+        FormWindow* w = it->second.release();
         windows_.erase(it);
+        w->Forget();
+        w->destroy();
+        w->deleteLater();
+        std::erase_if(retired_, [](const QPointer<FormWindow>& gone) { return gone.isNull(); });
+        retired_.emplace_back(w);
     }
 
     void ShowWindow(TCustomForm& form, bool visible) override
@@ -586,6 +596,7 @@ private:
     std::shared_ptr<LoopWaker> waker_;
     QTimer timer_;
     std::map<const TCustomForm*, std::unique_ptr<FormWindow>> windows_;
+    std::vector<QPointer<FormWindow>> retired_;   // destroyed windows whose deletion Qt has not reached yet
     MessageQueue* hooked_ = nullptr;
     bool screenSaverSuspended_ = false;
 };

@@ -22,11 +22,12 @@ struct ProcessSpec {
     std::string stdinFile;           // "" = /dev/null
     std::string stdoutFile;          // "" = captured when captureOutput, else /dev/null
     bool captureOutput = false;      // keep stdout and stderr text (also needed for line callbacks)
-    // The child and everything it started in its group are killed when the
-    // thread that starts it or the program ends, however it ends (SIGTERM,
-    // SIGKILL, a crash), and what it left running in its group is swept when
-    // it ends. Launches that should outlive the program (a viewer opened for
-    // the user) clear it.
+    // The child and everything it started in its group are killed when its
+    // ChildProcess goes (a cancel) or when the program ends, however it ends
+    // (SIGTERM, SIGKILL, a crash), and what it left running in its group is
+    // swept when it ends. Such a child runs under a small keeper program that
+    // leads its group. Launches that should outlive the program (a viewer
+    // opened for the user) clear it.
     bool endWithParent = true;
 };
 
@@ -71,8 +72,11 @@ public:
     // Leaves the child running on its own; it is still reaped when it ends.
     void Detach();
 
-    // The program started (a keeper process of ours leads its group, see process.cpp).
+    // The program started.
     pid_t Pid() const;
+    // Its process group, led by the process this object waits for and reaps:
+    // the keeper of a child that ends with the program, else the program itself.
+    pid_t Group() const;
     int ExitCode() const;      // -1 while running
     int Signal() const;        // 0 unless a signal ended it
     bool Cancelled() const;
