@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -25,11 +26,34 @@ inline void Fill(TMemoryStream& stream, const std::uint8_t* data, std::size_t si
     stream.SetPosition(0);
 }
 
-// A file in the temporary folder named after the target and the process.
+// The process's own folder in the temporary folder, removed with everything in
+// it when the process ends: a replay or a fuzz run leaves nothing behind.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/keldara-fuzz-" + std::to_string(::getpid());
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A file in the process's scratch folder, named after the target.
 inline std::string ScratchFile(const char* name)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/keldara-fuzz-" + name + "-" + std::to_string(::getpid());
+    static const ScratchFolder folder;
+    return folder.Path() + "/" + name;
 }
 
 inline void WriteFile(const std::string& path, std::string_view bytes)
