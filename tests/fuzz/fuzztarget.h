@@ -2,11 +2,11 @@
 // What the fuzz targets share: the input as bytes and text, and a scratch
 // file of the process's own for readers that take a file name.
 #include "rtl/classes.h"
+#include "testkit/tempfolder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -26,34 +26,13 @@ inline void Fill(TMemoryStream& stream, const std::uint8_t* data, std::size_t si
     stream.SetPosition(0);
 }
 
-// The process's own folder in the temporary folder, removed with everything in
-// it when the process ends: a replay or a fuzz run leaves nothing behind.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/keldara-fuzz-" + std::to_string(::getpid());
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-// A file in the process's scratch folder, named after the target.
+// A file in a temporary folder of the process's own, named after the target.
+// The folder goes, with everything in it, when the process ends: a replay or
+// a fuzz run leaves nothing behind.
 inline std::string ScratchFile(const char* name)
 {
-    static const ScratchFolder folder;
-    return folder.Path() + "/" + name;
+    static const testkit::TempFolder folder("keldara-fuzz");
+    return folder.File(name);
 }
 
 inline void WriteFile(const std::string& path, std::string_view bytes)
