@@ -53,6 +53,9 @@ set(KELDARA_STANDARD_LIBRARY_SYMBOLS
 # library given entry points later gets them in place of its first script. GCC
 # makes no process-wide unique symbols for it (clang makes none), so nothing
 # binds a library's statics to another's or keeps it mapped once freed.
+# The script is written once, when the build is generated, from the patterns
+# given last, and only if its text changed: a configure that changes nothing
+# relinks nothing.
 function(keldara_version_script target)
   cmake_parse_arguments(K "" "" "GLOBAL;LOCAL" ${ARGN})
   list(JOIN K_GLOBAL ";\n    " global)
@@ -66,8 +69,10 @@ function(keldara_version_script target)
     endif()
     target_link_options(${target} PRIVATE -Wl,--version-script=${map})
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
+    file(GENERATE OUTPUT ${map} CONTENT "$<TARGET_PROPERTY:${target},KELDARA_VERSION_SCRIPT_TEXT>")
   endif()
-  file(CONFIGURE OUTPUT ${map} CONTENT "{\n  global:\n    ${global};\n  local:\n    ${local};\n};\n")
+  set_target_properties(${target} PROPERTIES
+    KELDARA_VERSION_SCRIPT_TEXT "{\n  global:\n    ${global};\n  local:\n    ${local};\n};\n")
 endfunction()
 
 # keldara_entry_points(TARGET SYMBOL...)

@@ -2,7 +2,7 @@
 # setup and the burning-process window.
 target_sources(pipeline PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/titlestill.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/chapterpages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/chaptermenustreams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/runprocessform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/qv_videodvdconvertprocessform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/discburnstage.cpp

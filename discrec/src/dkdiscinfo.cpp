@@ -186,10 +186,7 @@ bool TSCSIDevice::ReadTrackInformation(std::uint32_t Track)
 {
     TTrackInfo info;
     std::uint8_t cdb[10] = {0x52, 1, 0, 0, 0, 0, 0, 0, 40, 0};
-    cdb[2] = static_cast<std::uint8_t>(Track >> 24);
-    cdb[3] = static_cast<std::uint8_t>(Track >> 16);
-    cdb[4] = static_cast<std::uint8_t>(Track >> 8);
-    cdb[5] = static_cast<std::uint8_t>(Track);
+    WriteBe32(cdb + 2, Track);
     std::uint32_t returned = 0;
     bool ok = Run(std::vector<std::uint8_t>(cdb, cdb + sizeof cdb), SRB_DIR_IN, info.Bytes.data(),
                   static_cast<std::uint32_t>(info.Bytes.size()), 60000, nullptr, &returned);

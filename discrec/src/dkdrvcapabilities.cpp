@@ -260,10 +260,7 @@ bool TSCSIDevice::SetWriteParams(bool TestWrite, bool BufferUnderrun, std::uint8
     p[3] = byte3;
     p[4] = static_cast<std::uint8_t>((p[4] & 0xF0) | 0x08);   // mode 1, 2048 bytes
     p[5] = link;
-    p[10] = static_cast<std::uint8_t>(packet >> 24);
-    p[11] = static_cast<std::uint8_t>(packet >> 16);
-    p[12] = static_cast<std::uint8_t>(packet >> 8);
-    p[13] = static_cast<std::uint8_t>(packet);
+    WriteBe32(p + 10, packet);
     p[14] = 0;
     p[15] = 150;
     return WriteModePage(mode);

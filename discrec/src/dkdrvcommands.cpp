@@ -2,6 +2,7 @@
 #include "discrec/dkdrvlib.h"
 
 #include "dkreply.h"
+#include "rtl/bigendian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,19 +20,18 @@ public:
     }
     Cdb& Be16(std::size_t i, std::uint32_t v)
     {
-        bytes_[i] = static_cast<std::uint8_t>(v >> 8);
-        bytes_[i + 1] = static_cast<std::uint8_t>(v);
+        WriteBe16(bytes_.data() + i, v);
         return *this;
     }
     Cdb& Be24(std::size_t i, std::uint32_t v)
     {
-        bytes_[i] = static_cast<std::uint8_t>(v >> 16);
-        return Be16(i + 1, v & 0xFFFF);
+        WriteBe24(bytes_.data() + i, v);
+        return *this;
     }
     Cdb& Be32(std::size_t i, std::uint32_t v)
     {
-        Be16(i, v >> 16);
-        return Be16(i + 2, v & 0xFFFF);
+        WriteBe32(bytes_.data() + i, v);
+        return *this;
     }
     operator const std::vector<std::uint8_t>&() const { return bytes_; }
 

@@ -4,6 +4,8 @@
 // claims more than it sent: every field of a reply is read through TReply,
 // which answers 0 for a byte the drive did not return, and Has tells the
 // parsers whether a field is really there.
+#include "rtl/bigendian.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,16 +18,8 @@ public:
     std::size_t Size() const { return size_; }
     bool Has(std::size_t at, std::size_t count = 1) const { return at <= size_ && count <= size_ - at; }
     std::uint8_t U8(std::size_t at) const { return Has(at) ? data_[at] : 0; }
-    std::uint16_t Be16(std::size_t at) const
-    {
-        return Has(at, 2) ? static_cast<std::uint16_t>((data_[at] << 8) | data_[at + 1]) : 0;
-    }
-    std::uint32_t Be32(std::size_t at) const
-    {
-        return Has(at, 4) ? (std::uint32_t{data_[at]} << 24) | (std::uint32_t{data_[at + 1]} << 16) |
-                                (std::uint32_t{data_[at + 2]} << 8) | data_[at + 3]
-                          : 0;
-    }
+    std::uint16_t Be16(std::size_t at) const { return Has(at, 2) ? ReadBe16(data_ + at) : 0; }
+    std::uint32_t Be32(std::size_t at) const { return Has(at, 4) ? ReadBe32(data_ + at) : 0; }
 
     // The reply cut to what its own big-endian length field (at `at`, `width`
     // bytes) says follows the field; a reply without the field is empty.

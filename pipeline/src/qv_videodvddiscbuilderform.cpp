@@ -4,7 +4,7 @@
 #include "pipeline/cdburnstage.h"
 
 #include "pipeline/authorlibrary.h"
-#include "pipeline/chapterpages.h"
+#include "pipeline/chaptermenustreams.h"
 #include "pipeline/discvolumename.h"
 #include "pipeline/drivecall.h"
 #include "pipeline/encodeparams.h"

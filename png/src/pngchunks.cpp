@@ -65,7 +65,7 @@ bool TChunk::ReadAndCheckCRC(TStream& stream)
     std::memcpy(name, name_.data(), std::min<std::size_t>(4, name_.size()));
     std::uint32_t crc = update_crc(0xFFFFFFFFu, name, 4);
     crc = update_crc(crc, data_.data(), dataSize_) ^ 0xFFFFFFFFu;
-    if (crc != ReadBE32(raw)) throw EPngInvalidCRC(pnglang::EPngInvalidCRCText);
+    if (crc != ReadBe32(raw)) throw EPngInvalidCRC(pnglang::EPngInvalidCRCText);
     return true;
 }
 
@@ -79,7 +79,7 @@ bool TChunk::LoadFromStream(TStream& stream, const std::string& chunkName, std::
 bool TChunk::SaveData(TStream& stream)
 {
     std::uint8_t head[8];
-    WriteBE32(head, dataSize_);
+    WriteBe32(head, dataSize_);
     std::memset(head + 4, 0, 4);
     std::memcpy(head + 4, name_.data(), std::min<std::size_t>(4, name_.size()));
     stream.WriteBuffer(head, 8);
@@ -87,7 +87,7 @@ bool TChunk::SaveData(TStream& stream)
     std::uint32_t crc = update_crc(0xFFFFFFFFu, head + 4, 4);
     crc = update_crc(crc, data_.data(), dataSize_) ^ 0xFFFFFFFFu;
     std::uint8_t tail[4];
-    WriteBE32(tail, crc);
+    WriteBe32(tail, crc);
     stream.WriteBuffer(tail, 4);
     return true;
 }
@@ -183,8 +183,8 @@ bool TChunkIHDR::LoadFromStream(TStream& stream, const std::string& chunkName, s
     bool ok = TChunk::LoadFromStream(stream, chunkName, size);
     if (DataSize() < 13) throw EPngInvalidIHDR(pnglang::EPNGInvalidIHDRText);
     const std::uint8_t* d = Data();
-    Width = ReadBE32(d);
-    Height = ReadBE32(d + 4);
+    Width = ReadBe32(d);
+    Height = ReadBe32(d + 4);
     BitDepth = d[8];
     ColorType = d[9];
     CompressionMethod = d[10];
@@ -212,8 +212,8 @@ bool TChunkIHDR::SaveToStream(TStream& stream)
     if (BitDepth == 2) BitDepth = 4; // 2-bit pixels are held at 4 bits
     ResizeData(13);
     std::uint8_t* d = Data();
-    WriteBE32(d, Width);
-    WriteBE32(d + 4, Height);
+    WriteBe32(d, Width);
+    WriteBe32(d + 4, Height);
     d[8] = BitDepth;
     d[9] = ColorType;
     d[10] = CompressionMethod;
@@ -238,13 +238,13 @@ std::unique_ptr<TChunk> TChunkgAMA::Create(TPNGObject* owner) const
 
 std::uint32_t TChunkgAMA::GetValue() const
 {
-    return DataSize() >= 4 ? ReadBE32(Data()) : 0;
+    return DataSize() >= 4 ? ReadBe32(Data()) : 0;
 }
 
 void TChunkgAMA::SetValue(std::uint32_t value)
 {
     if (DataSize() != 4) ResizeData(4);
-    WriteBE32(Data(), value);
+    WriteBe32(Data(), value);
 }
 
 void TChunkgAMA::Assign(const TChunk& source)

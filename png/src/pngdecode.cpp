@@ -91,7 +91,7 @@ private:
     {
         std::uint8_t raw[4];
         if (stream_.Read(raw, 4) != 4) throw EPngUnexpectedEnd(pnglang::EPNGUnexpectedEndText);
-        if ((crc_ ^ 0xFFFFFFFFu) != ReadBE32(raw)) throw EPngInvalidCRC(pnglang::EPngInvalidCRCText);
+        if ((crc_ ^ 0xFFFFFFFFu) != ReadBe32(raw)) throw EPngInvalidCRC(pnglang::EPngInvalidCRCText);
     }
 
     void NextChunk()
@@ -101,7 +101,7 @@ private:
         if (stream_.Read(head, 8) != 8) throw EPngUnexpectedEnd(pnglang::EPNGUnexpectedEndText);
         if (std::memcmp(head + 4, "IDAT", 4) != 0)
             throw EPNGMissingMultipleIDAT(pnglang::EPNGMissingMultipleIDATText);
-        const std::uint32_t length = ReadBE32(head);
+        const std::uint32_t length = ReadBe32(head);
         const std::int64_t bytesLeft = std::max<std::int64_t>(0, stream_.Size() - stream_.Position());
         if (length > kMaxChunkLength || std::int64_t(length) + 4 > bytesLeft)
             throw EPngUnexpectedEnd(pnglang::EPNGUnexpectedEndText);

@@ -59,14 +59,14 @@ private:
     {
         const std::uint32_t length = static_cast<std::uint32_t>(out_.size() - z_.avail_out);
         std::uint8_t head[8];
-        WriteBE32(head, length);
+        WriteBe32(head, length);
         std::memcpy(head + 4, "IDAT", 4);
         stream_.WriteBuffer(head, 8);
         stream_.WriteBuffer(out_.data(), length);
         std::uint32_t crc = update_crc(0xFFFFFFFFu, head + 4, 4);
         crc = update_crc(crc, out_.data(), length) ^ 0xFFFFFFFFu;
         std::uint8_t tail[4];
-        WriteBE32(tail, crc);
+        WriteBe32(tail, crc);
         stream_.WriteBuffer(tail, 4);
         Reset();
     }

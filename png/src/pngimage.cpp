@@ -449,7 +449,7 @@ void TPNGObject::LoadFromStream(TStream& stream)
         std::uint8_t head[8];
         if (stream.Read(head, 4) != 4 || stream.Read(head + 4, 4) != 4)
             throw EPngUnexpectedEnd(pnglang::EPNGUnexpectedEndText);
-        const std::uint32_t length = ReadBE32(head);
+        const std::uint32_t length = ReadBe32(head);
         const std::string name(reinterpret_cast<const char*>(head + 4), 4);
         if (Chunks.Count() == 0 && name != "IHDR") throw EPNGIHDRNotFirst(pnglang::EPNGIHDRNotFirstText);
         // A chunk cannot hold more than the file has left (its data and CRC).

@@ -2,6 +2,8 @@
 // The virtual recorder's inner state and the helpers its command handlers share.
 #include "testkit/recorder.h"
 
+#include "rtl/bigendian.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -11,16 +13,8 @@
 namespace testkit::recorder {
 
 // ---- bytes ----
-inline void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
-    b[at] = static_cast<std::uint8_t>(v >> 8);
-    b[at + 1] = static_cast<std::uint8_t>(v);
-}
-inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v)
-{
-    Put16(b, at, v >> 16);
-    Put16(b, at + 2, v & 0xFFFF);
-}
+inline void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { WriteBe16(b.data() + at, v); }
+inline void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { WriteBe32(b.data() + at, v); }
 // A reply of `size` zero bytes that descriptors are appended to: room for
 // the longest reply is made at once.
 inline std::vector<std::uint8_t> GrowingReply(std::size_t size)

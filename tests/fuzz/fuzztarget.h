@@ -2,6 +2,7 @@
 // What the fuzz targets share: the input as bytes and text, and a scratch
 // file of the process's own for readers that take a file name.
 #include "rtl/classes.h"
+#include "testkit/tempfolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,11 +26,13 @@ inline void Fill(TMemoryStream& stream, const std::uint8_t* data, std::size_t si
     stream.SetPosition(0);
 }
 
-// A file in the temporary folder named after the target and the process.
+// A file in a temporary folder of the process's own, named after the target.
+// The folder goes, with everything in it, when the process ends: a replay or
+// a fuzz run leaves nothing behind.
 inline std::string ScratchFile(const char* name)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/keldara-fuzz-" + name + "-" + std::to_string(::getpid());
+    static const testkit::TempFolder folder("keldara-fuzz");
+    return folder.File(name);
 }
 
 inline void WriteFile(const std::string& path, std::string_view bytes)

@@ -5,7 +5,7 @@
 #include "builderfixture.h"
 #include "discfixture.h"
 
-#include "pipeline/chapterpages.h"
+#include "pipeline/chaptermenustreams.h"
 
 #include "menu/menuoutput.h"
 #include "win32/messages.h"

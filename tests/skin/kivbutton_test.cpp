@@ -5,6 +5,7 @@
 #include "skin/kivmgr.h"
 
 #include "gfx/picture.h"
+#include "testkit/referencepicture.h"
 #include "vcl/messages.h"
 
 namespace {
@@ -289,11 +290,13 @@ TEST_F(KivButtons, ArrowButtonDrawsItsTriangle)
     b->SetBounds(20, 20, 16, 12);
     form->Show();
     // X0 = 5, Y0 = 4: the up arrow's apex is (8, 4), its base the row of y 7.
-    EXPECT_EQ(At(20 + 8, 20 + 5), clBlack);
-    EXPECT_NE(At(20 + 5, 20 + 4), clBlack);
+    EXPECT_EQ(testkit::CompareWithReference(testkit::Crop(*headless->Snapshot(*form), 20, 20, 16, 12),
+                                            "tests/skin/references/arrowbutton-up.bmp"),
+              "");
     b->SetArrow(kivDown);
-    EXPECT_EQ(At(20 + 8, 20 + 5), clBlack);
-    EXPECT_EQ(At(20 + 6, 20 + 4), clBlack);
+    EXPECT_EQ(testkit::CompareWithReference(testkit::Crop(*headless->Snapshot(*form), 20, 20, 16, 12),
+                                            "tests/skin/references/arrowbutton-down.bmp"),
+              "");
 }
 
 TEST_F(KivButtons, ControlButtonTakesItsFrameSize)

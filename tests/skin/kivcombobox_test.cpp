@@ -7,6 +7,7 @@
 #include "skin/kivpublic.h"
 #include "skin/kivthemes.h"
 
+#include "testkit/referencepicture.h"
 #include "win32/progfolders.h"
 
 namespace {
@@ -36,15 +37,24 @@ protected:
     static TPoint ArrowOrigin(const TRect& b) { return Point(b.Width() / 2 + b.Left - 3, b.Height() / 2); }
 };
 
+// Each style's frame, button face and arrow, as drawn, against its reference
+// picture: the colours come out of the theme table, so the picture is what
+// catches a wrong entry or a wrong item.
 TEST_F(KivCombos, StyleTakesTheThemeColoursAndABlackArrow)
 {
     auto* c = MakeCombo();
+    const char* names[] = {"macos", "winxp", "deepblue", "protein", "blueglass"};
     for (TkivUIStyle style : {MacOS, WinXP, DeepBlue, Protein, BlueGlass}) {
         c->SetArrowColor(clRed);
         c->SetUIStyle(style);
-        EXPECT_EQ(c->BorderColor(), GetInsideThemeColor(style, 25)) << int(style);
-        EXPECT_EQ(c->ButtonColor(), GetInsideThemeColor(style, 15)) << int(style);
         EXPECT_EQ(c->ArrowColor(), clBlack);
+        const TRect b = c->ButtonRect();
+        const std::string reference = std::string("tests/skin/references/combo-") + names[style - MacOS] + ".bmp";
+        EXPECT_EQ(testkit::CompareWithReference(
+                      testkit::Crop(*headless->Snapshot(*form), c->Left() + b.Left - 2, c->Top(), c->Width() - b.Left + 2,
+                                    c->Height()),
+                      reference),
+                  "");
     }
     auto* fresh = new TkivComboBox(form); // a form without a skinned frame gives DeepBlue
     EXPECT_EQ(fresh->UIStyle(), DeepBlue);
@@ -60,6 +70,12 @@ TEST_F(KivCombos, FlatButtonFrameSeparatorAndArrow)
     c->SetColor(clWhite);
     const TRect b = c->ButtonRect();
     const TPoint a = ArrowOrigin(b);
+    // The button, its separator and the triangle, point down, whole.
+    EXPECT_EQ(testkit::CompareWithReference(
+                  testkit::Crop(*headless->Snapshot(*form), c->Left() + b.Left - 2, c->Top(), c->Width() - b.Left + 2,
+                                c->Height()),
+                  "tests/skin/references/combo-flat-button.bmp"),
+              "");
     EXPECT_EQ(C(c, 0, 0), clNavy);                        // the frame in the border colour
     EXPECT_EQ(C(c, 149, 20), clNavy);
     EXPECT_EQ(C(c, 1, 1), clWhite);                       // then a ring in the control's colour

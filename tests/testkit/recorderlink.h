@@ -4,6 +4,7 @@
 #include "discrec/dkaspi.h"
 #include "discrec/dksense.h"
 #include "discrec/dkspti.h"
+#include "rtl/bigendian.h"
 #include "rtl/syncobjs.h"
 #include "testkit/fakescsi.h"
 #include "testkit/recorder.h"
@@ -93,11 +94,8 @@ public:
 // Names the parameter of tests run through both layers.
 inline std::string LayerName(const ::testing::TestParamInfo<bool>& param) { return param.param ? "Dkaspi32" : "Wnaspi32"; }
 
-inline std::uint32_t Be16(const std::vector<std::uint8_t>& b, std::size_t at) { return (b[at] << 8) | b[at + 1]; }
-inline std::uint32_t Be32(const std::vector<std::uint8_t>& b, std::size_t at)
-{
-    return (Be16(b, at) << 16) | Be16(b, at + 2);
-}
+inline std::uint32_t Be16(const std::vector<std::uint8_t>& b, std::size_t at) { return ReadBe16(b.data() + at); }
+inline std::uint32_t Be32(const std::vector<std::uint8_t>& b, std::size_t at) { return ReadBe32(b.data() + at); }
 
 // Command blocks.
 inline std::vector<std::uint8_t> Cdb6(std::uint8_t op, std::uint8_t b4 = 0, std::uint8_t b1 = 0)

@@ -1,33 +1,37 @@
 #!/usr/bin/env python3
-"""Checks that every dependency points down the declared order of the folders.
+"""Checks that every dependency the build knows of points down the declared order of the folders.
 
-    layering.py SOURCE_DIR     reports every wrong #include, link line and include folder; exits 1 if any
+    layering.py BUILD_DIR     reports every wrong include, source, include folder and link; exits 1 if any
 
+The arrows are taken from what the build itself knows, so no spelling in a source
+or CMake file hides one (an include through a macro or a path that climbs out of
+its folder, a library named through a variable or a generator expression):
+- the compiler's dependency files (`ninja -t deps`): every header each object
+  really included, directly or not;
+- CMake's file API (codemodel v2, which the top CMakeLists.txt and ./dev ask for):
+  every target's sources, include folders, the targets it depends on and the
+  libraries it links, each with the CMake line that put it there.
 The order is the one the top CMakeLists.txt builds in (KELDARA_FOLDERS, from the
 bottom up: the platform layers, testkit, the outside libraries, the program's
 folders, tools); tests/ and bench/ stand above all of it. Each folder may use
-only the folders before it. Checked against that order:
-- every #include, however spelt: <x/...> and "x/..." by the include folder that
-  holds the header, "../..." by the folder the path lands in;
-- every target_link_libraries line and the library lists of the project's own
-  functions (keldara_library ...), by the folder that defines each target;
-- every target_include_directories and include_directories folder, by the
-  folders it exposes.
-Besides the order: Qt is included, found and linked only in the framework's Qt
-backend; FFmpeg only in the graph layer's backend, outside/ and testkit/; a
-backend's own headers and library only inside the backend, not even by the rest
-of its layer (the executable picks the Qt backend); testkit only by testkit, the
-tests and the benchmarks. tools/, tests/ and bench/ may use every backend.
+only the folders before it. Besides the order: the disc-recording library does
+not use the UI toolkit (the component framework and the skinned controls); Qt
+is included and linked only in the framework's Qt backend; FFmpeg only in the
+graph layer's backend, outside/ and testkit/; a backend's own headers and
+library only inside the backend, not even by the rest of its layer (the
+executable picks the Qt backend); testkit only by testkit, the tests and the
+benchmarks. tools/, tests/ and bench/ may use every backend.
 """
+import glob
+import json
 import os
 import posixpath
 import re
+import shlex
+import subprocess
 import sys
 
-SKIPPED_FOLDERS = {".git", ".ci", "assets", "cmake"}
-SOURCE_EXTENSIONS = (".h", ".hpp", ".c", ".cc", ".cpp")
 ABOVE_ALL = ("tests", "bench")
-
 QT_BACKEND = "platform/vcl/qt"
 FFMPEG_BACKEND = "platform/dshow/ffmpeg"
 FFMPEG_ALLOWED = (FFMPEG_BACKEND, "outside", "testkit")
@@ -36,191 +40,133 @@ TEST_SUPPORT = "testkit"
 # chosen by the executable, in the topmost folder of the program.
 BACKENDS = {QT_BACKEND: {"vcl_qt"}, FFMPEG_BACKEND: {"dshow_ffmpeg"}}
 EXECUTABLE_PICKS = {QT_BACKEND}
+# Arrows the order alone would allow: the disc-recording library drives drives
+# for any caller and shows nothing itself.
+FORBIDDEN = {"discrec": {"platform/vcl": "the disc-recording library does not use the UI toolkit",
+                         "skin": "the disc-recording library does not use the UI toolkit"}}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-QT_HEADER = re.compile(r'^(Qt\w*/|Q[A-Z]\w*$)')
-FFMPEG_HEADER = re.compile(r'^(libav\w*|libsw\w*|libpostproc)/')
-FFMPEG_MODULE = re.compile(r'\blib(av\w+|sw\w+|postproc)\b')
+QT_PATH = re.compile(r'/(qt[56]|Qt[A-Z]\w*)/|/libQt[56]\w*\.')
+FFMPEG_PATH = re.compile(r'/(libav\w+|libsw\w+|libpostproc)/[^/]+$|/lib(av\w+|sw\w+|postproc)\.(so|a)\b')
+FOLDERS_SET = re.compile(r'set\(\s*KELDARA_FOLDERS\b([^)]*)\)')
 
 
 def inside(path, folder):
     return path == folder or path.startswith(folder + "/")
 
 
-def read_tree(root):
-    """{relative path: text} of the C/C++ and CMake files below root."""
-    files = {}
-    for folder, dirs, names in os.walk(root):
-        rel_folder = os.path.relpath(folder, root).replace(os.sep, "/")
-        if rel_folder == ".":
-            # Build folders (build/, build-asan/ ...) hold copies and generated files.
-            dirs[:] = [d for d in dirs if d not in SKIPPED_FOLDERS and not d.startswith("build")]
-            rel_folder = ""
-        for name in names:
-            if name.endswith(SOURCE_EXTENSIONS) or name == "CMakeLists.txt" or name.endswith(".cmake"):
-                rel = posixpath.join(rel_folder, name)
-                with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-                    files[rel] = f.read()
-    return files
+def declared_order(source_dir):
+    """The folders of KELDARA_FOLDERS in the top CMakeLists.txt, from the bottom up."""
+    with open(os.path.join(source_dir, "CMakeLists.txt"), encoding="utf-8") as f:
+        text = "\n".join(line.split("#", 1)[0] for line in f)
+    m = FOLDERS_SET.search(text)
+    if not m:
+        raise SystemExit("layering: the top CMakeLists.txt declares no KELDARA_FOLDERS")
+    return m.group(1).split()
 
 
-# --- CMake ------------------------------------------------------------------------------------
+# --- What the build knows ---------------------------------------------------------------------
 
-BRACKET_OPEN = re.compile(r'\[(=*)\[')
-COMMAND_OPEN = re.compile(r'([A-Za-z_][A-Za-z0-9_]*)\s*\(')
+class Build:
+    """The targets of a configured and built tree, as CMake and ninja know them."""
 
+    def __init__(self, build_dir):
+        self.build = os.path.abspath(build_dir)
+        replies = os.path.join(self.build, ".cmake", "api", "v1", "reply")
+        indexes = sorted(glob.glob(os.path.join(replies, "index-*.json")))
+        if not indexes:
+            raise SystemExit(f"layering: {self.build} holds no file API reply; configure it again "
+                             "(cmake -S SOURCE -B BUILD) so CMake answers the query its first run wrote")
+        index = self.read(replies, indexes[-1])
+        codemodel = next(r for r in index["reply"].values()
+                         if isinstance(r, dict) and r.get("kind") == "codemodel")
+        model = self.read(replies, codemodel["jsonFile"])
+        self.source = model["paths"]["source"]
+        configuration = model["configurations"][0]
+        self.targets = {}
+        for entry in configuration["targets"]:
+            target = self.read(replies, entry["jsonFile"])
+            self.targets[target["id"]] = target
+        self.by_name = {t["name"]: t for t in self.targets.values()}
 
-def cmake_commands(text):
-    """(command, arguments, line) for each command of a CMake file; nested
-    parentheses are flattened into the arguments, comments dropped."""
-    i, n, line = 0, len(text), 1
-    command, args, depth, start_line = None, [], 0, 1
-    word = []
+    @staticmethod
+    def read(folder, name):
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            return json.load(f)
 
-    def end_word():
-        if word:
-            args.append("".join(word))
-            word.clear()
-
-    def bracket_end(start, m):
-        """Where the bracket text opened by m at start ends, and where its closing ends."""
-        close = "]" + m.group(1) + "]"
-        end = text.find(close, start)
-        return (n, n) if end < 0 else (end, end + len(close))
-
-    while i < n:
-        c = text[i]
-        if c == "\n":
-            line += 1
-        if c == "#":
-            m = BRACKET_OPEN.match(text, i + 1)
-            if m:
-                end, after = bracket_end(i, m)
-                line += text.count("\n", i, end)
-                i = after
-            else:
-                end = text.find("\n", i)
-                i = n if end < 0 else end
-            continue
-        if command is None:
-            m = COMMAND_OPEN.match(text, i)
-            if m and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
-                command, args, depth, start_line = m.group(1).lower(), [], 1, line
-                line += text.count("\n", i, m.end())
-                i = m.end()
-            else:
-                i += 1
-            continue
-        if c == '"':
-            end = i + 1
-            while end < n and text[end] != '"':
-                end += 2 if text[end] == "\\" else 1
-            word.append(text[i + 1:end])
-            line += text.count("\n", i + 1, end)
-            i = end + 1
-            continue
-        m = BRACKET_OPEN.match(text, i) if c == "[" else None
-        if m:
-            end, after = bracket_end(i, m)
-            word.append(text[m.end():end])
-            line += text.count("\n", i, end)
-            i = after
-            continue
-        if c in " \t\r\n":
-            end_word()
-        elif c == "(":
-            end_word()
-            depth += 1
-        elif c == ")":
-            end_word()
-            depth -= 1
-            if depth == 0:
-                yield command, args, start_line
-                command = None
-        else:
-            word.append(c)
-        i += 1
-
-
-DEFINING = {"add_library", "add_executable", "keldara_library", "keldara_com_server", "keldara_test",
-            "keldara_bench"}
-LIST_KEYWORDS = {"PUBLIC_LIBS", "PRIVATE_LIBS", "LIBS"}
-KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "SHARED", "STATIC", "MODULE", "OBJECT", "IMPORTED", "GLOBAL",
-            "SYSTEM", "BEFORE", "AFTER", "SOURCES", "ALIAS", "LINK_PUBLIC", "LINK_PRIVATE",
-            "LINK_INTERFACE_LIBRARIES", "debug", "optimized", "general"} | LIST_KEYWORDS
-
-
-def defined_target(command, args):
-    if command not in DEFINING or not args or "$" in args[0]:
+    def relative(self, path):
+        """A path of the tree relative to the source folder (a generated file by its place in the
+        build folder, which mirrors the source folder); None for a file outside both."""
+        path = posixpath.normpath(posixpath.join(self.build, path))
+        for root in (self.build, self.source):
+            if path == root or path.startswith(root + "/"):
+                return posixpath.relpath(path, root)
         return None
-    return "bench_" + args[0] if command == "keldara_bench" else args[0]
+
+    def where(self, target, backtrace):
+        """The file and line of the project's CMake code behind a backtrace: the command, or the
+        call of the project's function (keldara_library ...) that ran it."""
+        graph = target["backtraceGraph"]
+        nodes = graph["nodes"]
+        if backtrace is None:
+            return target["paths"]["source"] + "/CMakeLists.txt"
+
+        def tree_file(node):
+            file = graph["files"][node["file"]]
+            rel = self.relative(file) if posixpath.isabs(file) else file
+            return rel if rel and not rel.startswith("../") else None
+
+        node = nodes[backtrace]
+        # Out of a package's own CMake files (Qt's), to the line of ours that found it.
+        while tree_file(node) is None and "parent" in node:
+            node = nodes[node["parent"]]
+        while "parent" in node and "command" in nodes[node["parent"]] and \
+                graph["commands"][nodes[node["parent"]]["command"]] not in ("include", "add_subdirectory"):
+            node = nodes[node["parent"]]
+        return f"{tree_file(node)}:{node.get('line', 0)}"
+
+    def command(self, target, backtrace):
+        """The CMake command a backtrace ends in."""
+        if backtrace is None:
+            return None
+        node = target["backtraceGraph"]["nodes"][backtrace]
+        return target["backtraceGraph"]["commands"][node["command"]] if "command" in node else None
+
+    def included(self, objects):
+        """{object path: [header paths]}: ninja's record of the compiler's dependency files, and
+        for an object it has not recorded the compiler's dependency file itself, if there is one."""
+        text = subprocess.run(["ninja", "-C", self.build, "-t", "deps"], check=True, capture_output=True,
+                              text=True).stdout
+        deps, current = {}, None
+        for line in text.splitlines():
+            if line.startswith((" ", "\t")):
+                if current is not None and line.strip():
+                    deps[current].append(line.strip())
+            elif ":" in line:
+                current = posixpath.normpath(line.split(":", 1)[0])
+                deps[current] = []
+        for obj, (_, depfile) in objects.items():
+            path = os.path.join(self.build, depfile)
+            if obj not in deps and os.path.exists(path):
+                with open(path, encoding="utf-8") as f:
+                    rule = f.read().replace("\\\n", " ")
+                deps[obj] = rule.split(":", 1)[1].split() if ":" in rule else []
+        return deps
 
 
-def linked_names(command, args):
-    """The libraries a command links its first argument with."""
-    if command == "target_link_libraries":
-        return [a for a in args[1:] if a not in KEYWORDS]
-    if command in DEFINING - {"add_library", "add_executable"}:
-        names, collecting = [], False
-        for a in args[1:]:
-            if a in LIST_KEYWORDS:
-                collecting = True
-            elif a in KEYWORDS:
-                collecting = False
-            elif collecting:
-                names.append(a)
-        return names
-    return []
-
-
-def declared_order(files):
-    """The folders of KELDARA_FOLDERS, from the bottom up."""
-    for command, args, _ in cmake_commands(files.get("CMakeLists.txt", "")):
-        if command == "set" and args and args[0] == "KELDARA_FOLDERS":
-            return args[1:]
-    raise SystemExit("layering: the top CMakeLists.txt declares no KELDARA_FOLDERS")
-
-
-# --- The tree and its order -------------------------------------------------------------------
+# --- The order --------------------------------------------------------------------------------
 
 class Layers:
-    """Where each path lies in the declared order."""
+    """Where each path lies in the declared order, and what may use what."""
 
-    def __init__(self, files):
-        self.files = files
-        self.order = declared_order(files)
-        self.rank = {folder: i for i, folder in enumerate(self.order)}
+    def __init__(self, order):
+        self.order = order
+        self.rank = {folder: i for i, folder in enumerate(order)}
         for folder in ABOVE_ALL:
-            self.rank[folder] = len(self.order)
+            self.rank[folder] = len(order)
         # The executable's folder: the last of the program, just below tools.
-        program = [f for f in self.order if not f.startswith(("platform/", "outside/")) and f not in
+        program = [f for f in order if not f.startswith(("platform/", "outside/")) and f not in
                    (TEST_SUPPORT, "tools")]
         self.executable = program[-1] if program else None
-        # Public headers: "name/file.h" -> the folder whose include/ holds it.
-        self.headers, self.header_names = {}, {}
-        for rel in sorted(files):
-            if not rel.endswith(SOURCE_EXTENSIONS) or "/include/" not in rel:
-                continue
-            owner, header = rel.split("/include/", 1)
-            if self.folder_of(owner) is None:
-                continue
-            self.headers.setdefault(header, owner)
-            if "/" in header:
-                self.header_names.setdefault(header.split("/", 1)[0], set()).add(owner)
-        self.targets = {}
-        self.ffmpeg_packages = set()
-        self.commands = {}
-        for rel in sorted(files):
-            if not (rel.endswith("CMakeLists.txt") or rel.endswith(".cmake")):
-                continue
-            commands = list(cmake_commands(files[rel]))
-            self.commands[rel] = commands
-            for command, args, _ in commands:
-                name = defined_target(command, args)
-                if name:
-                    self.targets.setdefault(name, posixpath.dirname(rel))
-                if command == "pkg_check_modules" and any(FFMPEG_MODULE.search(a) for a in args):
-                    self.ffmpeg_packages.add(args[0])
 
     def folder_of(self, path):
         """The declared folder (or tests/, bench/) a path lies in; None outside them."""
@@ -246,142 +192,180 @@ class Layers:
             return "testkit is for the tests and benchmarks only"
         if self.rank[used] > self.rank[user]:
             return f"{used} comes after {user} in KELDARA_FOLDERS"
+        forbidden = FORBIDDEN.get(user, {})
+        return next((why for folder, why in forbidden.items() if inside(used, folder)), None)
+
+    def outside_library(self, user_path, path):
+        """Why the file or folder at user_path may not use the outside library at path (Qt or FFmpeg)."""
+        user = self.folder_of(user_path)
+        if user is None or user in ABOVE_ALL or user == "tools":
+            return None
+        if QT_PATH.search(path) and not inside(user_path, QT_BACKEND):
+            return "Qt is used outside the framework's Qt backend"
+        if FFMPEG_PATH.search(path) and not any(inside(user_path, f) for f in FFMPEG_ALLOWED):
+            return "FFmpeg is used outside the graph backend, outside/ and testkit/"
         return None
 
 
 # --- The checks -------------------------------------------------------------------------------
 
-def include_target(layers, rel, quote, spec):
-    """The path an include names, relative to the source folder, or None if it names no file of ours."""
-    if quote == '"' or spec.startswith("."):
-        landed = posixpath.normpath(posixpath.join(posixpath.dirname(rel), spec))
-        if spec.startswith(".") or landed in layers.files:
-            return landed
-    if spec in layers.headers:
-        return layers.headers[spec] + "/include/" + spec
-    owners = layers.header_names.get(spec.split("/", 1)[0]) if "/" in spec else None
-    if owners:
-        # A header that does not exist (yet) still names its folder: the layer's own, not a backend's.
-        public = sorted(o for o in owners if not layers.backend_of(o)) or sorted(owners)
-        return public[0] + "/include/" + spec
-    return None
+LIBRARY_TYPES = {"STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY"}
+OBJECT_TARGET = re.compile(r'(?:^|/)CMakeFiles/([^/]+)\.dir/')
 
 
-def check_includes(layers, problems):
-    for rel in sorted(layers.files):
-        if not rel.endswith(SOURCE_EXTENSIONS):
+def compiled(build_dir):
+    """{object file, relative to the build folder: (its source, its dependency file)}."""
+    objects = {}
+    with open(os.path.join(build_dir, "compile_commands.json"), encoding="utf-8") as f:
+        for entry in json.load(f):
+            words = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
+            if "-o" in words[:-1]:
+                obj = words[words.index("-o") + 1]
+                # The build names the dependency file after the object (ninja's $out.d).
+                depfile = words[words.index("-MF") + 1] if "-MF" in words[:-1] else obj + ".d"
+                objects[posixpath.normpath(obj)] = (entry["file"], depfile)
+    return objects
+
+
+def check_includes(build, layers, problems):
+    """Every header each object included, against the folder of its target and of its source."""
+    objects = compiled(build.build)
+    for obj, headers in sorted(build.included(objects).items()):
+        if obj not in objects:
+            continue   # an object the build no longer makes
+        m = OBJECT_TARGET.search(obj)
+        target = build.by_name.get(m.group(1)) if m else None
+        if target is None:
             continue
-        folder = layers.folder_of(rel)
-        if folder is None:
-            continue
-        for number, text in enumerate(layers.files[rel].splitlines(), 1):
-            m = INCLUDE.match(text)
-            if not m:
-                continue
-            quote, spec = m.group(1), m.group(2).strip()
-            where = f"{rel}:{number}"
-            if QT_HEADER.match(spec) and not inside(rel, QT_BACKEND):
-                problems.append(f"{where}: Qt is included outside the framework's Qt backend")
-                continue
-            if FFMPEG_HEADER.match(spec) and not any(inside(rel, f) for f in FFMPEG_ALLOWED):
-                problems.append(f"{where}: FFmpeg is included outside the graph backend, outside/ and testkit/")
-                continue
-            target = include_target(layers, rel, quote, spec)
-            if target is None:
-                continue
-            if target.startswith("../") or layers.folder_of(target) is None:
-                problems.append(f"{where}: {folder} includes {spec}, which lands outside the declared folders")
-                continue
-            why = layers.may_use(rel, target)
-            if why:
-                problems.append(f"{where}: {folder} includes {spec}: {why}")
+        source = build.relative(objects[obj][0])
+        users = [target["paths"]["source"]] + ([source] if source else [])
+        where = source or obj
+        reported = set()
+        for header in headers:
+            rel = build.relative(header)
+            for user in users:
+                if rel is None:
+                    why = layers.outside_library(user, posixpath.normpath(header))
+                    what = header
+                elif rel.startswith("../") or layers.folder_of(rel) is None:
+                    why = None
+                    what = rel
+                else:
+                    why = layers.may_use(user, rel)
+                    what = rel
+                if why and why not in reported:
+                    reported.add(why)
+                    problems.append(f"{where}: {target['name']} includes {what}: {why}")
+                    break
 
 
-def include_folder(layers, rel, arg):
-    """The folder a target_include_directories argument names, relative to the source folder."""
-    arg = re.sub(r'^\$<(BUILD_INTERFACE|BUILD_LOCAL_INTERFACE):(.*)>$', r'\2', arg)
-    here = posixpath.dirname(rel)
-    for variable in ("CMAKE_SOURCE_DIR", "PROJECT_SOURCE_DIR", "Keldara_SOURCE_DIR"):
-        arg = arg.replace("${" + variable + "}", "<root>")
-    for variable in ("CMAKE_CURRENT_SOURCE_DIR", "CMAKE_CURRENT_LIST_DIR", "CMAKE_CURRENT_FUNCTION_LIST_DIR"):
-        arg = arg.replace("${" + variable + "}", "<root>/" + here if here else "<root>")
-    if "$" in arg or arg in KEYWORDS or posixpath.isabs(arg):
-        return None
-    if arg.startswith("<root>"):
-        arg = arg[len("<root>"):].lstrip("/")
-    else:
-        arg = posixpath.join(here, arg)
-    return posixpath.normpath(arg or ".")
+def closure(build):
+    """{target id: every target id it depends on, directly or not}."""
+    done = {}
+
+    def reach(tid, seen):
+        if tid in done:
+            return done[tid]
+        found = set()
+        for dep in build.targets[tid].get("dependencies", []):
+            if dep["id"] in build.targets and dep["id"] not in seen:
+                found.add(dep["id"])
+                found |= reach(dep["id"], seen | {dep["id"]})
+        done[tid] = found
+        return found
+
+    for tid in build.targets:
+        reach(tid, {tid})
+    return done
 
 
-def check_include_folders(layers, rel, name, subject, args, where, problems):
-    for arg in args:
-        folder = include_folder(layers, rel, arg)
-        if folder is None:
-            continue
-        if folder == ".." or folder.startswith("../"):
-            problems.append(f"{where}: {subject} reads headers from {arg}, outside the source folder")
-            continue
-        # A folder above the declared ones (the source folder, platform/) exposes all of them.
-        exposed = [folder] if layers.folder_of(folder) else \
-            [f for f in layers.rank if folder == "." or inside(f, folder)]
-        for used in exposed:
-            why = layers.may_use(subject, used)
-            if why:
-                problems.append(f"{where}: {name} reads headers from {arg}: {why}")
-                break
+def library_place(layers, target):
+    """Where a library counts as lying: of a backend's libraries only its own are private, the
+    others are its layer's."""
+    place = target["paths"]["source"]
+    backend = layers.backend_of(place)
+    return layers.folder_of(place) if backend and target["name"] not in BACKENDS[backend] else place
 
 
-def check_cmake(layers, problems):
-    for rel, commands in sorted(layers.commands.items()):
-        here = posixpath.dirname(rel)
+def check_targets(build, layers, problems):
+    reached = closure(build)
+    for tid, target in sorted(build.targets.items()):
+        here = target["paths"]["source"]
+        name = target["name"]
         if layers.folder_of(here) is None:
             continue
-        for command, args, line in commands:
-            where = f"{rel}:{line}"
-            if command == "find_package" and args and args[0].startswith("Qt") and not inside(rel, QT_BACKEND):
-                problems.append(f"{where}: Qt is found outside the framework's Qt backend")
-            if command == "pkg_check_modules" and args and args[0] in layers.ffmpeg_packages \
-                    and not any(inside(rel, f) for f in FFMPEG_ALLOWED):
-                problems.append(f"{where}: FFmpeg is found outside the graph backend, outside/ and testkit/")
-            # A target is judged by the folder that defines it, wherever the line stands.
-            name = args[0] if args else ""
-            subject = here if command in DEFINING else layers.targets.get(name, here)
-            for linked in linked_names(command, args):
-                if linked.startswith("Qt") and "::" in linked:
-                    if not inside(subject, QT_BACKEND):
-                        problems.append(f"{where}: {name} links {linked} outside the framework's Qt backend")
-                elif linked.startswith("PkgConfig::") and linked.split("::", 1)[1] in layers.ffmpeg_packages:
-                    if not any(inside(subject, f) for f in FFMPEG_ALLOWED):
-                        problems.append(f"{where}: {name} links FFmpeg outside the graph backend, outside/ "
-                                        f"and testkit/")
-                elif linked in layers.targets:
-                    used = layers.targets[linked]
-                    # Of a backend's libraries only its own are private; the others are its layer's.
-                    if layers.backend_of(used) and linked not in BACKENDS[layers.backend_of(used)]:
-                        used = layers.folder_of(used)
-                    why = layers.may_use(subject, used)
+        # The libraries it links. CMake credits a library that another one brings along to the
+        # line that named that other one: such an arrow is the other library's, and reported
+        # there. Programs and tools it only needs built first (a build-time tool, a plug-in it
+        # loads) are no arrow.
+        deps = [(d, build.where(target, d.get("backtrace"))) for d in target.get("dependencies", [])
+                if d["id"] in build.targets and build.targets[d["id"]]["type"] in LIBRARY_TYPES
+                and build.command(target, d.get("backtrace")) != "add_dependencies"]
+        for dep, where in deps:
+            used = build.targets[dep["id"]]
+            if any(dep["id"] in reached[o["id"]] for o, w in deps if w == where and o["id"] != dep["id"]):
+                continue
+            why = layers.may_use(here, library_place(layers, used))
+            if why:
+                problems.append(f"{where}: {name} links {used['name']}: {why}")
+        # Its sources, wherever they are named from.
+        for source in target.get("sources", []):
+            rel = build.relative(source["path"])
+            why = layers.may_use(here, rel) if rel else None
+            if why:
+                problems.append(f"{build.where(target, source.get('backtrace'))}: {name} compiles {rel}: {why}")
+        # Its include folders, however they were given; those the libraries it may use pass on
+        # are theirs.
+        # A folder above the declared ones (the source folder, platform/) exposes all of them.
+        inherited = {i["path"] for o in reached[tid] if not layers.may_use(here, library_place(layers, build.targets[o]))
+                     for g in build.targets[o].get("compileGroups", []) for i in g.get("includes", [])}
+        for group in target.get("compileGroups", []):
+            for include in group.get("includes", []):
+                if include["path"] in inherited:
+                    continue
+                where = build.where(target, include.get("backtrace"))
+                rel = build.relative(include["path"])
+                if rel is None:
+                    why = layers.outside_library(here, include["path"] + "/")
                     if why:
-                        problems.append(f"{where}: {name} links {linked}: {why}")
-            if command == "target_include_directories":
-                check_include_folders(layers, rel, name, subject, args[1:], where, problems)
-            elif command == "include_directories":
-                check_include_folders(layers, rel, here, here, args, where, problems)
+                        problems.append(f"{where}: {name} reads headers from {include['path']}: {why}")
+                    continue
+                if rel.startswith("../"):
+                    problems.append(f"{where}: {name} reads headers from {include['path']}, outside the tree")
+                    continue
+                exposed = [rel] if layers.folder_of(rel) else \
+                    [f for f in layers.rank if rel == "." or inside(f, rel)]
+                why = next((w for w in (layers.may_use(here, used) for used in exposed) if w), None)
+                if why:
+                    problems.append(f"{where}: {name} reads headers from {rel}: {why}")
+        # The outside libraries it links, judged by the folder whose CMake line brought each:
+        # a program links Qt through the backend that uses it.
+        for fragment in target.get("link", {}).get("commandFragments", []):
+            if fragment.get("role") != "libraries":
+                continue
+            where = build.where(target, fragment.get("backtrace"))
+            brought_by = where.rsplit(":", 1)[0].rsplit("/", 1)[0] if "/" in where else ""
+            if layers.outside_library(brought_by, fragment["fragment"]) is None and layers.folder_of(brought_by):
+                continue
+            why = layers.outside_library(here, fragment["fragment"])
+            if why:
+                problems.append(f"{where}: {name} links {fragment['fragment']}: {why}")
 
 
-def check_files(files):
-    layers = Layers(files)
+def check_build(build_dir):
+    build = Build(build_dir)
+    layers = Layers(declared_order(build.source))
     problems = []
-    check_includes(layers, problems)
-    check_cmake(layers, problems)
-    return problems
+    check_includes(build, layers, problems)
+    check_targets(build, layers, problems)
+    return list(dict.fromkeys(problems))
 
 
 def main(argv):
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    problems = check_files(read_tree(argv[1]))
+    problems = check_build(argv[1])
     for p in problems:
         print(p)
     print(f"layering: {len(problems)} problem(s)")

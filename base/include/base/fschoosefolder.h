@@ -3,7 +3,7 @@
 // a non-visual component that asks the user for a folder through the folder
 // dialog. The shell's browse flags are kept as properties with their rules,
 // though the dialog here has one look for all of them.
-#include "vcl/components.h"
+#include "rtl/components.h"
 #include "win32/messages.h"
 
 #include <functional>

@@ -10,7 +10,7 @@
 // Bringing a window into the chains: its class implements its steps below,
 // and the program's start-up makes it under its name.
 #include "rtl/sysutils.h"
-#include "vcl/components.h"
+#include "rtl/components.h"
 
 #include <cstdint>
 #include <string>

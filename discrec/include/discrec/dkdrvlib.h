@@ -15,7 +15,7 @@
 #include "discrec/dksense.h"
 #include "rtl/classes.h"
 #include "rtl/syncobjs.h"
-#include "vcl/components.h"
+#include "rtl/components.h"
 #include "win32/aspi.h"
 #include "win32/scsi.h"
 

@@ -1,5 +1,6 @@
 #include "mmc.h"
 
+#include "rtl/bigendian.h"
 #include "rtl/clock.h"
 #include "rtl/sysutils.h"
 
@@ -26,14 +27,15 @@ constexpr std::uint32_t kCloseTimeoutMs = 600000;
 constexpr std::uint32_t kBusyPauseMs = 100;
 constexpr int kBusyTries = 600;
 
+// A big-endian field of a reply; 0 for one the drive did not return.
 std::uint32_t Get16(std::span<const std::uint8_t> b, std::size_t at)
 {
-    return at + 2 <= b.size() ? (std::uint32_t{b[at]} << 8) | b[at + 1] : 0;
+    return at <= b.size() && b.size() - at >= 2 ? ReadBe16(b.data() + at) : 0;
 }
 
 std::uint32_t Get32(std::span<const std::uint8_t> b, std::size_t at)
 {
-    return at + 4 <= b.size() ? (Get16(b, at) << 16) | Get16(b, at + 2) : 0;
+    return at <= b.size() && b.size() - at >= 4 ? ReadBe32(b.data() + at) : 0;
 }
 
 std::string Field(std::span<const std::uint8_t> b, std::size_t at, std::size_t length)
@@ -257,16 +259,9 @@ std::optional<MmcDrive::DiscInformation> MmcDrive::DiscInfo()
 
 ScsiResult MmcDrive::Write(std::uint32_t lba, const std::uint8_t* data, std::uint16_t sectors)
 {
-    const std::vector<std::uint8_t> cdb = {kWrite10,
-                                           0,
-                                           static_cast<std::uint8_t>(lba >> 24),
-                                           static_cast<std::uint8_t>(lba >> 16),
-                                           static_cast<std::uint8_t>(lba >> 8),
-                                           static_cast<std::uint8_t>(lba),
-                                           0,
-                                           static_cast<std::uint8_t>(sectors >> 8),
-                                           static_cast<std::uint8_t>(sectors),
-                                           0};
+    std::vector<std::uint8_t> cdb = {kWrite10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    WriteBe32(cdb.data() + 2, lba);
+    WriteBe16(cdb.data() + 7, sectors);
     ScsiResult result;
     for (int attempt = 0; attempt < kBusyTries; ++attempt) {
         result = Run(cdb, ScsiDirection::Out, const_cast<std::uint8_t*>(data), std::uint32_t{sectors} * 2048,

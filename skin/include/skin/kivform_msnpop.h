@@ -3,7 +3,7 @@
 // window (TfrmMSNPopForm) each time Popup shows it.
 #include "skin/frmmsnpop.h"
 
-#include "vcl/components.h"
+#include "rtl/components.h"
 
 #include <memory>
 #include <string>

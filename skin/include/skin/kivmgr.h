@@ -5,7 +5,7 @@
 #include "skin/kivthemes.h"
 
 #include "rtl/classes.h"
-#include "vcl/components.h"
+#include "rtl/components.h"
 
 #include <cstdint>
 #include <span>

@@ -3,7 +3,7 @@
 // style and its file theme. Controls implement it; a dynamic type test finds it.
 #include "skin/kivthemes.h"
 
-#include "vcl/components.h"
+#include "rtl/components.h"
 
 class TkivFileTheme;
 

@@ -1,6 +1,8 @@
 // What forms show: z-order of windowless and windowed children, shapes,
 // backgrounds painted into a child, painting of unparented controls.
 #include "democontrols.h"
+#include "gfx/bitmap.h"
+#include "testkit/referencepicture.h"
 
 #include <thread>
 
@@ -103,16 +105,23 @@ TEST_F(VclPainted, TransparentChildShowsItsParentAndTheControlsBelow)
     EXPECT_EQ(shot->Pixel(128, 60), clWhite);
 }
 
+// The background is what lies below the control: the form and the controls
+// before it, not the control itself nor one above it (compared whole with its
+// reference picture).
 TEST_F(VclPainted, WindowlessChildAsksForTheBackgroundBelowIt)
 {
     class Glass : public TGraphicControl {
     public:
         using TGraphicControl::TGraphicControl;
+        TBitmap background;
 
     protected:
         void Paint() override
         {
             Parent()->PaintBackgroundFor(*this, *Canvas()); // must not paint itself again
+            background.SetSize(Width(), Height());
+            for (int y = 0; y < Height(); ++y)
+                for (int x = 0; x < Width(); ++x) background.SetPixel(x, y, Canvas()->Pixels(x, y));
             Canvas()->Brush()->SetColor(clBlue);
             Canvas()->FillRect(Rect(0, 0, 2, 2));
         }
@@ -120,7 +129,13 @@ TEST_F(VclPainted, WindowlessChildAsksForTheBackgroundBelowIt)
     auto* g = new Glass(form);
     g->SetParent(form);
     g->SetBounds(40, 20, 30, 30);
+    auto* above = new TDemoLabel(form);
+    above->SetParent(form);
+    above->SetBounds(62, 42, 20, 20);
+    above->Ink = clLime;
     auto shot = headless->Snapshot(*form);
+    EXPECT_EQ(testkit::CompareWithReference(g->background, "tests/platform/vcl/references/background-below.bmp"), "");
+    EXPECT_EQ(shot->Pixel(65, 45), clLime); // the control above, over the glass
     EXPECT_EQ(shot->Pixel(40, 20), clBlue);
     EXPECT_EQ(shot->Pixel(45, 25), clNavy); // back below it
     EXPECT_EQ(shot->Pixel(60, 40), clRed);  // front below it too

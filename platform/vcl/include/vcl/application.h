@@ -3,7 +3,7 @@
 // timers, the exception box and the backend in use.
 #include "gfx/icon.h"
 #include "vcl/backend.h"
-#include "vcl/components.h"
+#include "rtl/components.h"
 #include "vcl/forms.h"
 
 #include <exception>

@@ -5,7 +5,7 @@
 #include "gfx/canvas.h"
 #include "gfx/graphics.h"
 #include "gfx/types.h"
-#include "vcl/components.h"
+#include "rtl/components.h"
 #include "vcl/messages.h"
 
 #include <functional>

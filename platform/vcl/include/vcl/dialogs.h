@@ -4,7 +4,7 @@
 // dialogs; otherwise (headless) they answer from a script set by tests.
 #include "gfx/graphics.h"
 #include "rtl/classes.h"
-#include "vcl/components.h"
+#include "rtl/components.h"
 #include "vcl/forms.h"
 
 #include <deque>

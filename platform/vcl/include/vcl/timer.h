@@ -2,7 +2,7 @@
 // A timer firing OnTimer on the GUI thread every Interval milliseconds of the
 // current clock. Interval 0 never fires; the handler may disable or free the
 // timer. Ticks do not pile up: a late timer fires once.
-#include "vcl/components.h"
+#include "rtl/components.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "vcl/components.h"
+#include "rtl/components.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Components: objects with an owner that frees them, a name, a tag, and
 // notifications when a component they refer to goes away.
+#include "rtl/export.h"
 #include "rtl/system.h"
 #include "rtl/sysutils.h"
 
@@ -20,7 +21,7 @@ enum : unsigned {
     csUpdating = 0x10,
 };
 
-class TComponent : public TObject {
+class RTL_API TComponent : public TObject {
 public:
     // The owner frees this component when it is freed itself. A component made
     // while its owner is loading starts loading too.

@@ -1,4 +1,4 @@
-#include "pipeline/chapterpages.h"
+#include "pipeline/chaptermenustreams.h"
 
 #include "pipeline/titlestill.h"
 
