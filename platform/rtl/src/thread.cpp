@@ -71,6 +71,23 @@ std::string MessageOf(const std::exception_ptr& error)
     }
 }
 
+// Waits until `done` holds (it is asked under the state's lock). On the main
+// thread the calls queued for it run meanwhile: the thread waited for may
+// itself be waiting in Synchronize.
+void AwaitWithSynchronize(const std::function<bool()>& done)
+{
+    SyncState& s = State();
+    const bool onMain = std::this_thread::get_id() == MainThread();
+    while (true) {
+        if (onMain)
+            TThread::CheckSynchronize();
+        std::unique_lock lock(s.mutex);
+        s.cv.wait(lock, [&] { return done() || (onMain && !s.queue.empty()); });
+        if (done())
+            return;
+    }
+}
+
 } // namespace
 
 bool SetCurrentThreadPriority(TThreadPriority priority)
@@ -165,16 +182,7 @@ int TThread::WaitFor()
 
 void TThread::WaitUntilFinished()
 {
-    SyncState& s = State();
-    const bool onMain = std::this_thread::get_id() == MainThread();
-    while (true) {
-        if (onMain)
-            CheckSynchronize();
-        std::unique_lock lock(s.mutex);
-        s.cv.wait(lock, [&] { return finished_.load() || (onMain && !s.queue.empty()); });
-        if (finished_)
-            break;
-    }
+    AwaitWithSynchronize([this] { return finished_.load(); });
     std::lock_guard lock(mutex_);
     if (thread_.joinable())
         thread_.join();
@@ -322,14 +330,5 @@ void TThread::SetSynchronizer(Synchronizer synchronizer)
 
 void TThread::WaitForLooseThreads()
 {
-    SyncState& s = State();
-    const bool onMain = std::this_thread::get_id() == MainThread();
-    while (true) {
-        if (onMain)
-            CheckSynchronize();
-        std::unique_lock lock(s.mutex);
-        s.cv.wait(lock, [&] { return s.loose == 0 || (onMain && !s.queue.empty()); });
-        if (s.loose == 0)
-            return;
-    }
+    AwaitWithSynchronize([] { return State().loose == 0; });
 }
