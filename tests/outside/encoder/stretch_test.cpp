@@ -258,13 +258,20 @@ TEST(ClipEncoder, ClipsInStretchesTakeTheBytesOfOnePiece)
     }
 }
 
-TEST(ClipEncoder, ATrimmedClipInStretchesShowsEachSecondsPicture)
+// A minute of the test kit's clip, in the test's folder.
+std::string MinuteClip(const testkit::TempFolder& folder)
 {
-    testkit::TempFolder folder;
     testkit::ClipSpec spec;
     spec.seconds = 60;
     const std::string source = folder.File("minute.avi");
     testkit::WriteClip(source, spec);
+    return source;
+}
+
+TEST(ClipEncoder, ATrimmedClipInStretchesShowsEachSecondsPicture)
+{
+    testkit::TempFolder folder;
+    const std::string source = MinuteClip(folder);
     ClipJob job = Job(source, folder.File("trim"), 3);
     ClipEncoder encoder(job);
     ClipProgress progress;
@@ -295,10 +302,7 @@ int Threads()
 TEST(ClipEncoder, AStopDuringAStretchedEncodeLeavesNoThreadAndNoFile)
 {
     testkit::TempFolder folder;
-    testkit::ClipSpec spec;
-    spec.seconds = 60;
-    const std::string source = folder.File("minute.avi");
-    testkit::WriteClip(source, spec);
+    const std::string source = MinuteClip(folder);
     const int before = Threads();
     {
         ClipEncoder encoder(Job(source, folder.File("out"), 4));
